@@ -404,8 +404,6 @@ inline constexpr Range kSoundFormatBuffer{0x82CAD5A0, 512, "sound/framework"};
 inline constexpr Range kSoundWildcardChar{0x82CAD7B0, 2, "sound/framework"};
 inline constexpr Range kDebugFontGlyphTable{0x82CAE100, 256 * 4, "render/scene_driver"};
 inline constexpr Range kDebugMenuPageData{0x82CAE500, 0x900, "render/scene_driver"};
-// ---- script/input: the logical controls' record pointers (64 slots) ---------------------------
-inline constexpr Range kControlPointerTable{0x82CAEE00, 64 * 4, "script/input"};
 // ---- render/scene_driver: the ground quads' state, the shared material, the quad mode switch and
 // the part without a material the height shader's test reads (ground_quad_records.h) -------
 inline constexpr Range kGroundQuadState{0x82CAF800, 208, "render/scene_driver"};
@@ -778,7 +776,6 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kDebugMenuGlobals,
                                     kDebugFontGlyphTable,
                                     kDebugMenuPageData,
-                                    kControlPointerTable,
                                     kActiveVolumeCount,
                                     kFixedTableCount,
                                     kFixedTable,

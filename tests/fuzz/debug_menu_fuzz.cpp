@@ -31,6 +31,7 @@ void StartLevel(uint32_t, uint32_t) {}
 
 constexpr uint32_t kMenuSlots[] = {43, 44, 45, 46, 47, 54, 55, 56};
 constexpr uint32_t kControlRecordBytes = 28;
+constexpr uint32_t kControlRecords = 64;
 constexpr uint32_t kMaxFrames = 64;
 constexpr size_t kNameBytes = 99 * tavo::resource::level::kLevelNameBytes;
 
@@ -45,11 +46,11 @@ class DebugMenuWorld {
     vdk::runtime::WriteFunctionTable(base, 0x82100F60, vdk::guest::HostFunction<&NoArguments>());
     vdk::runtime::WriteFunctionTable(base, 0x821EC988, vdk::guest::HostFunction<&SetRenderAlpha>());
     vdk::runtime::WriteFunctionTable(base, 0x82102CA8, vdk::guest::HostFunction<&StartLevel>());
-    controls_ = vdk::crt::Malloc(kControlRecordBytes * 64);
-    vdk::crt::Memset(controls_, 0, kControlRecordBytes * 64);
-    for (const uint32_t slot : kMenuSlots) {
-      tavo::script::input::kControlPointerTable[slot] = controls_ + kControlRecordBytes * slot;
-    }
+    controls_ = vdk::crt::Malloc(kControlRecordBytes * kControlRecords);
+    vdk::crt::Memset(controls_, 0, kControlRecordBytes * kControlRecords);
+    // The input layer's control table: slot n of the menu is record n.
+    tavo::script::input::kInputBlock->control_count = kControlRecords;
+    tavo::script::input::kInputBlock->controls = controls_;
     view_ = vdk::crt::Malloc(16);
     vdk::crt::Memset(view_, 0, 16);
   }

@@ -3,7 +3,9 @@
 // frame step (0x82114530), 60 steps view slot 0 through the marked objects (0x8211DC48,
 // SetViewSlotObject 0x8211D820) with the debug-view words at 0x82B68400 (object +0, saved view
 // +4 and +8, view count +12, step +13, latch +14); nothing runs while the engine's front-end
-// hold byte (0x82C0627B) is set. Controls: pointer table 0x82CAEE00, record state at +16.
+// hold byte (0x82C0627B) is set. Controls: records of the input layer's control table (its
+// count and address at +5820 and +5824 of the input block 0x82C8C7A0), 28 bytes each, the state
+// at +16.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +27,8 @@ constexpr uint32_t kDebugMenuVisible = 0x82B3CB74;  // the screen overlay byte
 constexpr uint32_t kUiEnabled = 0x82875F2C;  // the front-end screen flag
 constexpr uint32_t kFrontEndHold = 0x82C0627B;
 constexpr uint32_t kViewWords = 0x82B68400;
-constexpr uint32_t kControlPointers = 0x82CAEE00;
+constexpr uint32_t kControlCount = 0x82C8C7A0 + 5820;
+constexpr uint32_t kControlTable = 0x82C8C7A0 + 5824;
 constexpr uint32_t kControls = 0x82A10000;
 
 class DebugViewInputTest : public GuestTest {
@@ -33,7 +36,8 @@ class DebugViewInputTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     InstallRegisteredFunctions();
-    for (uint32_t c : {0u, 42u, 60u}) PlantU32(kControlPointers + 4 * c, kControls + 28 * c);
+    PlantU32(kControlCount, 61);
+    PlantU32(kControlTable, kControls);
     RegisterDouble<void(uint32_t)>(kPollInput, [this](uint32_t) { calls_.push_back("poll"); });
     RegisterDouble<void()>(kUpdateStorageNotifications,
                            [this] { calls_.push_back("notifications"); });
@@ -66,6 +70,35 @@ TEST_F(DebugViewInputTest, TheDebugMenuControlTogglesOnlyWhileNoPageIsUp) {
     Press(42);
     EXPECT_EQ(ReadU8(kDebugMenuVisible), c.after) << c.ui_enabled << " " << int{c.visible};
     EXPECT_EQ(calls_, (std::vector<std::string>{"poll"}));
+  }
+}
+
+// Each control is the record of its number in the control table: a control fires when its
+// record's state is 1, and one past the table's count never does.
+TEST_F(DebugViewInputTest, TheControlsAreRecordsOfTheControlTable) {
+  PlantU32(kViewWords, 0x500);
+  PlantU8(kViewWords + 12, 3);
+  struct Case {
+    uint32_t control;
+    uint32_t count;
+    std::vector<std::string> calls;
+    uint8_t visible;
+  };
+  const Case cases[] = {
+      {0, 61, {"poll", "notifications"}, 0},
+      {42, 61, {"poll"}, 1},
+      {60, 61, {"poll", "find 1", "slot 0=4097", "slot 1=0", "find 1"}, 0},
+      {0, 0, {"poll"}, 0},
+      {42, 42, {"poll"}, 0},
+      {60, 60, {"poll"}, 0},
+  };
+  for (const Case& c : cases) {
+    PlantU32(kControlCount, c.count);
+    PlantU8(kDebugMenuVisible, 0);
+    PlantU8(kViewWords + 13, 0);
+    Press(c.control);
+    EXPECT_EQ(calls_, c.calls) << c.control << " of " << c.count;
+    EXPECT_EQ(ReadU8(kDebugMenuVisible), c.visible) << c.control << " of " << c.count;
   }
 }
 

@@ -1,5 +1,5 @@
 // Guest memory for the debug menu tests: checking heaps (the level stack and the level list are
-// heap blocks), control records behind the control pointer table's menu slots, entry tables
+// heap blocks), the input layer's control table with the records of the menu's slots, entry tables
 // planted by the tests, and a log of the screen rectangles the font draws.
 //   DebugMenuEntry (36 bytes): text[32], key u32 at +32 (0 label, 255 end).
 //   Menu globals at 0x82CAE000: +0 depth, +1 page count, +2 unused (the visibility is the
@@ -8,7 +8,8 @@
 //   x/y, +48 root value, +52 sound percent, +56 switch 5, +60 switch 8, +61 level switch, +62
 //   flag bits, +63 mode, +64 selector. DebugMenuLevel (2064 bytes): title[52], table +52, saved
 //   cursor u16 +56, handler +60, value items (20 bytes: value pointer, step, min, max, active)
-//   from +64. Control pointer table 0x82CAEE00 (slot n at +4n); ControlRecord state at +16.
+//   from +64. Controls: slot n is record n of the control table (its count and address at +5820
+//   and +5824 of the input block 0x82C8C7A0); ControlRecord (28 bytes) state at +16.
 //   Doubles: DrawScreenRectQuad 0x821E2BC8, SetMaterialColor 0x821CA428,
 //   DisableObjectShaderParams 0x822079C0, SetRenderAlpha 0x821EC988.
 #pragma once
@@ -27,8 +28,10 @@
 namespace tavo::render::scene_driver::debug_menu::test {
 
 inline constexpr uint32_t kMenu = 0x82CAE000;
-inline constexpr uint32_t kControlTable = 0x82CAEE00;
+inline constexpr uint32_t kControlCount = 0x82C8C7A0 + 5820;
+inline constexpr uint32_t kControlTable = 0x82C8C7A0 + 5824;
 inline constexpr uint32_t kControls = 0x82A20000;  // control record of slot n at +28 n
+inline constexpr uint32_t kControlRecords = 57;    // slots 0 to 56
 inline constexpr uint32_t kTables = 0x82A30000;    // planted entry tables
 inline constexpr uint32_t kTitles = 0x82A38000;
 inline constexpr uint32_t kSoundSetting = 0x828377B8;
@@ -50,9 +53,10 @@ class DebugMenuTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     StartCheckingHeaps(16);
+    PlantU32(kControlCount, kControlRecords);
+    PlantU32(kControlTable, kControls);
     for (uint32_t slot :
          {kSelect, kPrevious, kNext, kPreviousPage, kNextPage, kBack, kIncrease, kDecrease}) {
-      PlantU32(kControlTable + 4 * slot, kControls + 28 * slot);
       PlantU32(kControls + 28 * slot + 16, static_cast<uint32_t>(-2));
     }
     InstallRegisteredFunctions();

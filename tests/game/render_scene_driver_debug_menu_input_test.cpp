@@ -138,6 +138,31 @@ TEST_F(DebugMenuInputTest, SelectReportsTheKeyToTheHandler) {
   EXPECT_EQ(keys_, (std::vector<int32_t>{0, 0, 12, 0}));
 }
 
+// The menu's controls are the control table's records of their slots: select fires from record
+// 43 and next from record 45; with a table of 45 records next is past its end and moves nothing,
+// while select still chooses; with no table nothing fires.
+TEST_F(DebugMenuInputTest, TheSlotsAreRecordsOfTheControlTable) {
+  OpenSample();
+  Frame();
+  struct Case {
+    uint32_t count;
+    uint32_t table;
+    uint32_t slot;
+    int32_t key;
+    int32_t cursor;
+  };
+  for (const Case& c : {Case{kControlRecords, kControls, kNext, 0, 3},
+                        Case{kControlRecords, kControls, kSelect, 12, 3},
+                        Case{45, kControls, kNext, 0, 3}, Case{45, kControls, kSelect, 12, 3},
+                        Case{kControlRecords, 0, kNext, 0, 3},
+                        Case{kControlRecords, 0, kSelect, 0, 3}}) {
+    PlantU32(kControlCount, c.count);
+    PlantU32(kControlTable, c.table);
+    EXPECT_EQ(Frame({{c.slot, 1}}), c.key) << c.slot << " of " << c.count;
+    EXPECT_EQ(Cursor(), c.cursor) << c.slot << " of " << c.count;
+  }
+}
+
 TEST_F(DebugMenuInputTest, BackWinsOverSelectAndClosesTheSubmenu) {
   const uint32_t root = OpenSample();
   Frame();

@@ -146,6 +146,22 @@ TEST_F(NameSearchTest, OnlyLettersFoldTheirCase) {
   EXPECT_EQ(FindControlByName(kNames + 0x60), ControlAt(0));
 }
 
+// Logical control n is record n of the control table: 28 bytes apart from the table's address,
+// none at or past the count, none while the table's address is 0.
+TEST_F(ControlsTest, LogicalControlNIsRecordNOfTheTable) {
+  PlantControlTable(61);
+  struct Case {
+    uint32_t n;
+    uint32_t record;
+  };
+  for (const Case& c : {Case{0, kRecords}, Case{43, kRecords + 1204}, Case{60, kRecords + 1680},
+                        Case{61, 0}, Case{0xFFFFFFFF, 0}}) {
+    EXPECT_EQ(ControlRecordAt(c.n), c.record) << c.n;
+  }
+  PlantU32(kControlTable, 0);
+  EXPECT_EQ(ControlRecordAt(0), 0u);
+}
+
 TEST_F(ControlsTest, TheActiveFlagIsTheBlocksByte) {
   PlantU8(kControlsActive, 1);
   EXPECT_EQ(GetControlsActiveFlag(), 1);

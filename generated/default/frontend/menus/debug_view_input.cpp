@@ -1,6 +1,7 @@
 // The debug view input: a development routine nothing in the game calls. Control 42 shows or
 // hides the debug menu while no front-end page is up, control 0 runs the storage notifications,
-// and control 60 steps view slot 0 through the marked objects of the object list.
+// and control 60 steps view slot 0 through the marked objects of the object list. The controls
+// are records of the input layer's control table, read as the menus read them.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -8,24 +9,18 @@
 #include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "frontend/menus/debug_view_api.h"
+#include "frontend/menus/menu_navigation_internal.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
 #include "frontend/menus/storage_api.h"
 #include "motion/animation/view_slots/view_slots_api.h"
 #include "render/scene_driver/debug_menu/debug_menu_api.h"
 #include "script/input/controls_api.h"
-#include "script/input/input_records.h"
 
 namespace tavo::frontend::menus {
 namespace {
 
-inline constexpr uint32_t kDebugMenuControl = 42;
-inline constexpr uint32_t kNotificationsControl = 0;
-inline constexpr uint32_t kViewStepControl = 60;
-
-bool Pressed(uint32_t control) {
-  return script::input::IsControlJustPressed(script::input::kControlPointerTable[control]) == 1;
-}
+using navigation::ControlJustPressed;
 
 // One press of the view step control.
 void StepDebugView(DebugViewWords& words) {
@@ -67,14 +62,15 @@ void DebugViewInput() {
   if (*hold != 0) return;
   script::input::kPollInput(0);
   namespace debug_menu = render::scene_driver::debug_menu;
-  if (*kUiEnabled == 0 && Pressed(kDebugMenuControl))
+  if (*kUiEnabled == 0 && ControlJustPressed(navigation::kControlClose))
     debug_menu::SetDebugMenuVisible(debug_menu::IsDebugMenuVisible() == 0 ? 1 : 0);
-  if (Pressed(kNotificationsControl)) {
+  if (ControlJustPressed(navigation::kControlNotifications)) {
     PumpStorageNotifications();
     kUpdateStorageNotifications();
   }
   DebugViewWords& words = *kDebugViewWords;
-  if (Pressed(kViewStepControl) && words.view_object != 0) StepDebugView(words);
+  if (ControlJustPressed(navigation::kControlViewStep) && words.view_object != 0)
+    StepDebugView(words);
 }
 
 }  // namespace tavo::frontend::menus

@@ -9,7 +9,6 @@
 #include "frontend/menus/menu_navigation_records.h"
 #include "frontend/menus/menus_records.h"
 #include "frontend/ui/frame/ui_sounds_api.h"
-#include "frontend/menus/menus_records.h"
 
 namespace tavo::frontend::menus::navigation {
 
@@ -19,7 +18,12 @@ inline constexpr uint32_t kSoundAccept = ui::kUiSoundAccepted;
 inline constexpr uint32_t kSoundPage = ui::kUiSoundPageChanged;
 inline constexpr uint32_t kSoundRefused = ui::kUiSoundRefused;
 
-// The front end's control records (the input layer's control table, records 42 to 57).
+// The front end's control records (records of the input layer's control table), the one
+// declaration of each: the menus read records 42 to 57; the save messages and the choice panel
+// read the accept (43) and the up and down controls as their previous (44) and next (45); the
+// debug view reads the close control (42) to show or hide the debug menu, the notifications
+// control (0) and the view step control (60).
+inline constexpr uint32_t kControlNotifications = 0;
 inline constexpr uint32_t kControlClose = 42;
 inline constexpr uint32_t kControlAccept = 43;
 inline constexpr uint32_t kControlUp = 44;
@@ -35,6 +39,7 @@ inline constexpr uint32_t kControlFilter = 53;
 inline constexpr uint32_t kControlBack = 54;
 inline constexpr uint32_t kControlCloseB = 55;
 inline constexpr uint32_t kControlHelp = 57;
+inline constexpr uint32_t kControlViewStep = 60;
 // Whether control record k of the table was pressed this frame (false past the table's count).
 bool ControlJustPressed(uint32_t control);
 

@@ -11,18 +11,13 @@
 #include "frontend/ui/text/text_store_api.h"
 #include "frontend/ui/ui_api.h"
 #include "script/input/controls_api.h"
-#include "script/input/input_records.h"
 
 namespace tavo::frontend::menus::navigation {
 
 using vdk::GuestPtr;
 
 bool ControlJustPressed(uint32_t control) {
-  const GuestPtr<script::input::InputBlock> input = script::input::kInputBlock;
-  if (control >= input->control_count || input->controls == 0) return false;
-  const uint32_t record =
-      input->controls + control * static_cast<uint32_t>(sizeof(script::input::ControlRecord));
-  return script::input::IsControlJustPressed(record) == 1;
+  return script::input::IsControlJustPressed(script::input::ControlRecordAt(control)) == 1;
 }
 
 GuestPtr<FrontEndPage> PageOrNull(uint32_t slot) {

@@ -18,7 +18,6 @@
 #include "frontend/ui/frame/ui_sounds_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
-#include "script/input/controls_api.h"
 
 namespace tavo::frontend::menus {
 namespace {
@@ -95,9 +94,6 @@ struct PanelWalker {
 PanelWalker WalkerFor(uint32_t text, uint32_t length) {
   return {text, length, static_cast<uint8_t>(ui::kTextStyle->font), float{kPanelLayout->text_scale}};
 }
-
-// Record k of the input layer's control table, as the menus read it.
-bool ControlJustPressed(uint32_t record) { return navigation::ControlJustPressed(record); }
 
 struct Measured {
   float width;
@@ -267,16 +263,16 @@ int8_t DrawChoicePanel(uint32_t texts, uint8_t count, int8_t cursor, uint8_t /*s
                   line_y);
     line_y += pitch;
   }
-  if (ControlJustPressed(kAcceptControlRecord)) {
-    ui::PlayUiSound(kUiSoundAccepted);
+  if (navigation::ControlJustPressed(navigation::kControlAccept)) {
+    ui::PlayUiSound(ui::kUiSoundAccepted);
     return static_cast<int8_t>(-cursor);
   }
-  if (ControlJustPressed(kPreviousControlRecord)) {
-    ui::PlayUiSound(kUiSoundCursorMoved);
+  if (navigation::ControlJustPressed(navigation::kControlUp)) {
+    ui::PlayUiSound(ui::kUiSoundCursorMoved);
     return cursor == 1 ? static_cast<int8_t>(count) : static_cast<int8_t>(cursor - 1);
   }
-  if (ControlJustPressed(kNextControlRecord)) {
-    ui::PlayUiSound(kUiSoundCursorMoved);
+  if (navigation::ControlJustPressed(navigation::kControlDown)) {
+    ui::PlayUiSound(ui::kUiSoundCursorMoved);
     const int32_t next = cursor + 1;
     return next > count ? int8_t{1} : static_cast<int8_t>(next);
   }

@@ -81,8 +81,8 @@ vdk::LogCategoryId SaveMessagesLog() {
   return id;
 }
 
-// The accept control: record 43 of the input layer's control table, as the menus read it.
-bool AcceptPressed() { return navigation::ControlJustPressed(kAcceptControlRecord); }
+// The accept control, as the menus read it.
+bool AcceptPressed() { return navigation::ControlJustPressed(navigation::kControlAccept); }
 
 bool RowApplies(const MessageRow& row, uint32_t bits) {
   if ((bits & row.bit) == 0) return false;
@@ -301,7 +301,7 @@ void UpdateSaveMessages() {
   }
   DrawMessagePanel(shown, prompt, kPanelLayout->message_y);
   if (AcceptPressed()) {
-    ui::PlayUiSound(kUiSoundAccepted);
+    ui::PlayUiSound(ui::kUiSoundAccepted);
     AcknowledgeSaveErrors(acknowledged);
     if (chosen != nullptr) RunExtra(chosen->extra);
   }

@@ -115,12 +115,6 @@ inline constexpr uint32_t kLeastFreeUnits = 15;  // units of 64 KiB a chosen dev
 inline constexpr uint32_t kMessageBoxStyle = 2;
 inline constexpr uint32_t kBoxTitleUnits = 260;  // wide characters of a title or a button
 inline constexpr uint32_t kBoxTextUnits = 520;   // wide characters of a box text
-// The input layer's control records the save messages and panels read, and the UI sounds they play.
-inline constexpr uint32_t kAcceptControlRecord = 43;
-inline constexpr uint32_t kPreviousControlRecord = 44;
-inline constexpr uint32_t kNextControlRecord = 45;
-inline constexpr uint32_t kUiSoundCursorMoved = 2;
-inline constexpr uint32_t kUiSoundAccepted = 3;
 
 // ---- Placed globals (kStorageGlobals) ---------------------------------------------------------
 inline constexpr uint32_t kStorageFirst = placed::kStorageGlobals.first;

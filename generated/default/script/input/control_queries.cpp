@@ -27,6 +27,12 @@ uint32_t GetControlCount() {
   return kInputBlock->control_count;
 }
 
+uint32_t ControlRecordAt(uint32_t n) {
+  const InputBlock& block = *kInputBlock;
+  if (n >= block.control_count || block.controls == 0) return 0;
+  return ControlAt(n);
+}
+
 uint32_t FindControlByName(uint32_t text) {
   vdk::guest::Enter<"FindControlByName">();
   uint32_t found = 0;

@@ -79,6 +79,10 @@ inline constexpr vdk::guest::Entry<0x82297C80, uint32_t(uint32_t record)> kIsCon
 inline constexpr vdk::guest::Entry<0x82297D38, float(uint32_t record)> kGetControlValue;
 
 uint32_t GetControlCount();
+// The address of record n of the control table: the logical control n that the front end, the
+// debug view and the debug menu read by number; 0 (no control) past the table's count or when
+// there is no table.
+uint32_t ControlRecordAt(uint32_t n);
 // Whether the address is that of a record of the control table (0 is none): the only control
 // records there are, so a control word from data or a script is read only when it is one.
 bool IsTableControl(uint32_t address);

@@ -437,11 +437,6 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kScriptPadWord{0x82B3C6EC};
 // Placed by this port past the console's parse results (see the file comment).
 inline constexpr vdk::GuestPtr<PadReaderGlobals> kPadReader{placed::kPadReader.first};
 inline constexpr vdk::GuestPtr<PadTable> kPadTable{placed::kPadTable.first};
-// The logical controls: one ControlRecord address a slot (slot n at +4 n, 0: no control). The
-// debug menu reads slots 43 to 47 and 54 to 56, the front end slot 42.
-inline constexpr uint32_t kControlPointerSlots = 64;
-inline constexpr vdk::GuestPtr<vdk::be_u32> kControlPointerTable{placed::kControlPointerTable.first};
-static_assert(kControlPointerSlots * 4 <= placed::kControlPointerTable.size);
 static_assert(sizeof(PadReaderGlobals) <= placed::kPadReader.size);
 static_assert(sizeof(PadTable) <= placed::kPadTable.size);
 // 20 tables of 1504 bytes, one per device.

@@ -40,7 +40,8 @@ int32_t MenuEntryCount(uint32_t table);
 
 // ---- Input and the frame step ------------------------------------------------------------------
 
-// Control slots of the ControlPointerTable the menu reads.
+// The logical controls the menu reads: slot n is record n of the input layer's control table
+// (the front end reads the same records by number; slot 42 shows or hides the menu there).
 inline constexpr uint32_t kSelectSlot = 43;
 inline constexpr uint32_t kPreviousEntrySlot = 44;
 inline constexpr uint32_t kNextEntrySlot = 45;

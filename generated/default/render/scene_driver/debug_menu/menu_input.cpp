@@ -5,15 +5,13 @@
 #include "render/scene_driver/debug_menu/debug_menu_api.h"
 #include "render/scene_driver/debug_menu/debug_menu_internal.h"
 #include "script/input/controls_api.h"
-#include "script/input/input_records.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::render::scene_driver::debug_menu {
 namespace {
 
-uint32_t Control(uint32_t slot) {
-  return script::input::kControlPointerTable[slot];
-}
+// The control record of a slot; 0 (never pressed, state -2) past the control table.
+uint32_t Control(uint32_t slot) { return script::input::ControlRecordAt(slot); }
 bool Pressed(uint32_t slot) {
   return script::input::IsControlJustPressed(Control(slot)) == 1;
 }
