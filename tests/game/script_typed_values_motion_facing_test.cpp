@@ -73,7 +73,8 @@ class MotionFacingTest : public BuiltinCallTest {
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                             uint32_t, float)>(
         0x8211CDD0, [this](uint32_t node, uint32_t a, uint32_t restart, uint32_t z1, uint32_t z2,
-                           uint32_t p, uint32_t /*length*/, uint32_t mode, float s) {
+                           uint32_t p, uint32_t length, uint32_t mode, float s) {
+          lengths_.push_back(length);
           Add("start " + N(node) + " " + N(a) + " " + N(restart) + " " + N(z1) + " " + N(z2) + " " +
               N(p) + " " + N(mode) + " " + N(std::bit_cast<uint32_t>(s)) + " byte " +
               N(ReadU8(kIndex870Byte)));
@@ -98,6 +99,7 @@ class MotionFacingTest : public BuiltinCallTest {
     for (int i = 0; i < 4; ++i) PlantFloat(t + 68 + 4 * i, 1.0f);
   }
   uint32_t start_answer_ = 1;
+  std::vector<uint32_t> lengths_;  // the seventh word of each start: the transition's length
 };
 
 TEST_F(MotionFacingTest, FacesAPointOfTheReferenceFrameOrItsPosition) {
@@ -195,6 +197,39 @@ TEST_F(MotionFacingTest, TargetAnimationArgumentsByIndex) {
     EXPECT_EQ(log_, (Log{"start " + N(kOwner) + " " + N(kAnimation) + " " + c.passed,
                          "source " + N(kMotion) + " " + N(kAnimationMotion)}));
     EXPECT_EQ(ReadU8(kIndex870Byte), 0);
+  }
+}
+
+// No index hands a script's value on as the length of a blended transition: the start's seventh
+// word is 0 under every index, whatever the arguments; 868 and 869's mode is the eighth word (the
+// position remap), not the length.
+TEST_F(MotionFacingTest, NoIndexPassesAScriptValueAsTheTransitionLength) {
+  struct Case {
+    uint32_t index;
+    std::vector<tavo::test::script::ArgNode> args;
+  };
+  const std::vector<Case> cases = {
+      {78, {}},
+      {80, {IntArg(30)}},
+      {84, {IntArg(30)}},
+      {86, {IntArg(30), IntArg(30)}},
+      {868, {IntArg(30)}},
+      {869, {IntArg(30)}},
+      {870, {IntArg(30)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    lengths_.clear();
+    std::vector<tavo::test::script::ArgNode> args = {IntArg(static_cast<int32_t>(kAnimation))};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    PlantSlot(tavo::test::script::kProcedureTable, 8, c.index, kTargetAnimation);
+    tavo::test::ScriptNodes nodes;
+    nodes.Add(tavo::test::script::kTypeCallProcedure, c.index, 0);
+    for (const auto& arg : args) nodes.Add(arg.type, arg.payload, 1);
+    nodes.Add(tavo::test::script::kTypeEnd, 0, 0);
+    PlantScript(kCallNode, nodes);
+    Evaluate(kCallNode);
+    EXPECT_EQ(lengths_, std::vector<uint32_t>{0});
   }
 }
 

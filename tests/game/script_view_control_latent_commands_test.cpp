@@ -546,7 +546,8 @@ class AnimationCommandTest : public LatentCommandTest {
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                             uint32_t, float)>(
         kStartAnimation, [this](uint32_t node, uint32_t animation, uint32_t flag, uint32_t a,
-                                uint32_t b, uint32_t c, uint32_t /*length*/, uint32_t mode, float f) {
+                                uint32_t b, uint32_t c, uint32_t length, uint32_t mode, float f) {
+          lengths_.push_back(length);
           Add("start " + std::to_string(node == kOwner) + " " + std::to_string(animation) + " " +
               std::to_string(flag) + std::to_string(a) + std::to_string(b) + " " +
               std::to_string(c) + " " + std::to_string(mode) + " " + std::to_string(f) +
@@ -567,7 +568,20 @@ class AnimationCommandTest : public LatentCommandTest {
   }
   uint32_t start_result_ = 0x101;
   uint32_t at_end_ = 0;
+  std::vector<uint32_t> lengths_;  // the seventh word of each start: the transition's length
 };
+
+// Command 2's value is the start's frame offset, never the transition's length (the seventh word),
+// which is 0 whatever the script gives.
+TEST_F(AnimationCommandTest, CommandTwosValueIsNotTheTransitionLength) {
+  ScriptNodes args;
+  args.Add(kTypeInteger, 33, 2);
+  args.Add(kTypeInteger, 30, 2);
+  PlantCommand(2, args);
+  Frame(1000);
+  EXPECT_EQ(log_, (std::vector<std::string>{"start 1 33 000 30 0 0.000000 current 0"}));
+  EXPECT_EQ(lengths_, std::vector<uint32_t>{0});
+}
 
 // Command 1 passes 0 as the value whatever slot 1 holds (its start called directly on an entry
 // whose slot 1 is set).
