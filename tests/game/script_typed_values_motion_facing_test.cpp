@@ -98,6 +98,19 @@ class MotionFacingTest : public BuiltinCallTest {
     PlantFloat(t + 60, z);
     for (int i = 0; i < 4; ++i) PlantFloat(t + 68 + 4 * i, 1.0f);
   }
+  // The target-animation procedure under the index with the animation and the further arguments;
+  // the node after the call.
+  uint32_t CallTargetAnimation(uint32_t index,
+                               const std::vector<tavo::test::script::ArgNode>& further) {
+    PlantSlot(tavo::test::script::kProcedureTable, 8, index, kTargetAnimation);
+    tavo::test::ScriptNodes nodes;
+    nodes.Add(tavo::test::script::kTypeCallProcedure, index, 0);
+    nodes.Add(tavo::test::script::kTypeInteger, kAnimation, 1);
+    for (const auto& arg : further) nodes.Add(arg.type, arg.payload, 1);
+    nodes.Add(tavo::test::script::kTypeEnd, 0, 0);
+    PlantScript(kCallNode, nodes);
+    return Evaluate(kCallNode);
+  }
   uint32_t start_answer_ = 1;
   std::vector<uint32_t> lengths_;  // the seventh word of each start: the transition's length
 };
@@ -184,16 +197,8 @@ TEST_F(MotionFacingTest, TargetAnimationArgumentsByIndex) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     log_.clear();
-    std::vector<tavo::test::script::ArgNode> args = {IntArg(static_cast<int32_t>(kAnimation))};
-    args.insert(args.end(), c.args.begin(), c.args.end());
     PlantU32(kMotion + 4, 0);
-    PlantSlot(tavo::test::script::kProcedureTable, 8, c.index, kTargetAnimation);
-    tavo::test::ScriptNodes nodes;
-    nodes.Add(tavo::test::script::kTypeCallProcedure, c.index, 0);
-    for (const auto& arg : args) nodes.Add(arg.type, arg.payload, 1);
-    nodes.Add(tavo::test::script::kTypeEnd, 0, 0);
-    PlantScript(kCallNode, nodes);
-    EXPECT_EQ(Evaluate(kCallNode), AfterArgs(c.consumed));
+    EXPECT_EQ(CallTargetAnimation(c.index, c.args), AfterArgs(c.consumed));
     EXPECT_EQ(log_, (Log{"start " + N(kOwner) + " " + N(kAnimation) + " " + c.passed,
                          "source " + N(kMotion) + " " + N(kAnimationMotion)}));
     EXPECT_EQ(ReadU8(kIndex870Byte), 0);
@@ -220,15 +225,7 @@ TEST_F(MotionFacingTest, NoIndexPassesAScriptValueAsTheTransitionLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     lengths_.clear();
-    std::vector<tavo::test::script::ArgNode> args = {IntArg(static_cast<int32_t>(kAnimation))};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    PlantSlot(tavo::test::script::kProcedureTable, 8, c.index, kTargetAnimation);
-    tavo::test::ScriptNodes nodes;
-    nodes.Add(tavo::test::script::kTypeCallProcedure, c.index, 0);
-    for (const auto& arg : args) nodes.Add(arg.type, arg.payload, 1);
-    nodes.Add(tavo::test::script::kTypeEnd, 0, 0);
-    PlantScript(kCallNode, nodes);
-    Evaluate(kCallNode);
+    CallTargetAnimation(c.index, c.args);
     EXPECT_EQ(lengths_, std::vector<uint32_t>{0});
   }
 }
