@@ -78,6 +78,26 @@ TEST_F(GroundStateTest, ASecondLevelReusesTheMeshesAndRestoresTheSharedMaterial)
   }
 }
 
+TEST_F(GroundStateTest, AMaterialThatCannotBeMadeSetsUpNoQuadAndPutsTheChannelsBack) {
+  RegisterDouble(tavo::render::geometry::kCreateMaterial, [this](uint32_t out) {
+    ++materials_created_;
+    PlantU32(out, 0);  // the channel is full
+  });
+  sd::SetUpGroundQuads(7, 1);
+  EXPECT_EQ(materials_created_, 1);
+  EXPECT_TRUE(frames_.empty()) << "nothing is written to a material that is not there";
+  EXPECT_EQ(copied_group_, -1);
+  EXPECT_EQ(allocations_, 0);
+  EXPECT_TRUE(gpu_builds_.empty());
+  EXPECT_EQ(first_channel_, 5) << "the channels are put back";
+  EXPECT_EQ(second_channel_, 6);
+  // A later set-up makes the material then.
+  RegisterSetUpDoubles();
+  sd::SetUpGroundQuads(8, 1);
+  EXPECT_EQ(ReadU32(kCurrentMaterial), kMaterial);
+  EXPECT_EQ(gpu_builds_.size(), 10u);
+}
+
 TEST_F(GroundStateTest, SetUpWithoutCreateBeforeAnyMaterialDoesNothing) {
   sd::SetUpGroundQuads(3, 0);
   EXPECT_EQ(materials_created_, 0);

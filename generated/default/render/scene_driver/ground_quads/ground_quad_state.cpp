@@ -45,6 +45,13 @@ void SetUpGroundQuads(uint16_t view_group, uint32_t create) {
   if (state->current_quad_material == 0) {
     geometry::kCreateMaterial(state.Field(&GroundQuadState::current_quad_material).address());
     *kSavedGroundQuadMaterial = state->current_quad_material;
+    if (state->current_quad_material == 0) {
+      // No material could be made (the channel is full): no quad is set up until a later level's
+      // set-up makes one.
+      engine::memory::kSetFirstChannel(first);
+      engine::memory::kSetSecondChannel(second);
+      return;
+    }
   } else {
     // A draw of the previous level left another object's material current.
     state->current_quad_material = *kSavedGroundQuadMaterial;
