@@ -39,6 +39,8 @@ KEYWORDS = {
     "typedef", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
     "requires", "concept", "return", "true", "false", "nullptr", "sizeof", "this",
 }
+# Test macros that define a class deriving from their first argument.
+FIXTURE_TESTS = re.compile(r"^(TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)$")
 # Test macros that define a named thing at namespace scope: the first argument names it.
 NAMING_MACROS = re.compile(r"^(MATCHER|MATCHER_P\d*|ACTION|ACTION_P\d*|ACTION_TEMPLATE)$")
 
@@ -209,6 +211,11 @@ class FileFacts:
         self.namespaces = set()  # the named namespaces it opens (a::b::c: a and a::b as well)
         self.searched = set()  # further namespaces its using-directives make its code look in
         self.tokens = set()  # every identifier it mentions
+        self.qualifiers = set()  # identifiers it may name a namespace by (`x::`, aliases' targets)
+        self.unqualified = set()  # identifiers it mentions not after `::`, `.` or `->`
+        self.qualified = {}  # identifier -> what it follows in `q::name` ('' for `::name`)
+        self.namespace_tokens = {}  # namespace (anonymous ones folded, '' global) -> identifiers in it
+        self.qualified_definition = False  # defines `a::b::F() {` at global scope
         self.using_directives = []  # per namespace-scope `using namespace`, what it may name
         self.using_declarations = set()  # (namespace, name, what) of `using what;`
         self.declared = set()  # (namespace, name) of a class declared ahead (`struct X;`)
@@ -220,17 +227,36 @@ class FileFacts:
             self.names = {name for _, name in self.local}
         return self.names
 
+    def mentions(self, name, namespace, alias_names):
+        """Whether a lookup in this file could find `name` declared in `namespace`: an
+        unqualified mention, or one qualified by the namespace's name (any of its components), by
+        an alias (which may name it) or, for the global namespace, by `::`. A name after `.` or
+        `->` is a member and a name after another namespace's `::` is that namespace's."""
+        if name in self.unqualified:
+            return True
+        qualifiers = self.qualified.get(name)
+        if not qualifiers:
+            return False
+        visible = visible_namespace(namespace)
+        if not visible:
+            return "" in qualifiers or not qualifiers.isdisjoint(alias_names)
+        return not qualifiers.isdisjoint(visible.split("::")) or not qualifiers.isdisjoint(alias_names)
+
 
 class Source:
     """A source with the project headers it reads (beyond the precompiled ones)."""
 
-    def __init__(self, own, headers):
+    def __init__(self, own, headers, common_namespaces=frozenset()):
         self.path = own.path
         self.own = own
         self.headers = headers  # FileFacts of each header
         self.header_paths = {header.path for header in headers}
         self.tokens = own.tokens.union(*(header.tokens for header in headers))
-        self.namespaces = own.namespaces.union(*(header.namespaces for header in headers))
+        self.unqualified = own.unqualified.union(*(header.unqualified for header in headers))
+        # The precompiled headers' namespaces are open before every file.
+        self.common_namespaces = common_namespaces
+        self.namespaces = own.namespaces.union(common_namespaces,
+                                               *(header.namespaces for header in headers))
         self.own_local_names = own.local_names()
         self.aliases = dict(own.aliases)
         self.using_declarations = set(own.using_declarations)
@@ -239,14 +265,52 @@ class Source:
             self.aliases.update(header.aliases)
             self.using_declarations |= header.using_declarations
             self.declared |= header.declared
+        self.alias_names = {name for _, name in self.aliases}
 
-    def mentions_within(self, name, namespace):
-        """Whether code of this source or its headers that finds names of `namespace` mentions it."""
-        if not namespace:
+    def directive_may_find(self, name):
+        """Whether one of this source's using-directives nominates a namespace in which this
+        source or a header it reads mentions `name` (where a declaration of it could be), or one
+        whose contents are not all seen here (a precompiled or system header's, or unknown)."""
+        for candidates in self.own.using_directives:
+            if not candidates.isdisjoint(self.common_namespaces) or not any(
+                    not candidates.isdisjoint(facts.namespaces) for facts in [self.own] + self.headers):
+                return True
+            for facts in [self.own] + self.headers:
+                for namespace, names in facts.namespace_tokens.items():
+                    if name in names and within_any(namespace, candidates):
+                        return True
+        return False
+
+    def mentions(self, name, namespace, other):
+        """Whether this source or a header it reads could find `name` of `namespace` (`other`:
+        the source that declares it, whose aliases count as well)."""
+        if name in self.unqualified:
             return True
+        if not any(name in facts.qualified for facts in [self.own] + self.headers):
+            return False
+        alias_names = self.alias_names | other.alias_names
+        return any(facts.mentions(name, namespace, alias_names)
+                   for facts in [self.own] + self.headers)
+
+    def mentions_within(self, name, namespace, qualifier=False, other=None):
+        """Whether code of this source or its headers that finds names of `namespace` mentions it
+        (with `qualifier`, as a namespace may be named: before `::`, in an alias or a directive;
+        else as FileFacts.mentions says, `other` being the source that declares it)."""
+        alias_names = self.alias_names | (other.alias_names if other else set())
         for facts in [self.own] + self.headers:
-            if name in facts.tokens and (within(namespace, facts.namespaces)
-                                         or within(namespace, facts.searched)):
+            if qualifier:
+                mentioned = name in facts.qualifiers
+            else:
+                mentioned = facts.mentions(name, namespace, alias_names)
+            if not mentioned:
+                continue
+            if not namespace or within(namespace, facts.searched):
+                return True
+            # Mentioned in code of the namespace or of one within it, or at global scope in a
+            # file with a definition qualified into some namespace (whose body looks there).
+            if any(name in names and (within_any(inner, (namespace,)) if inner
+                                      else facts.qualified_definition)
+                   for inner, names in facts.namespace_tokens.items()):
                 return True
         return False
 
@@ -270,6 +334,8 @@ class Headers:
         self.skipped = set()
         for header in precompiled:
             self.skipped |= self.closure(os.path.abspath(header))
+        self.common_namespaces = frozenset().union(
+            *(scan(header, self.text(header)).namespaces for header in sorted(self.skipped)))
 
     def resolve(self, name, folder):
         for base in [folder] + self.include_dirs:
@@ -325,7 +391,7 @@ class Headers:
             if header not in self.facts_cache:
                 self.facts_cache[header] = scan(header, self.text(header))
             headers.append(self.facts_cache[header])
-        return Source(own, headers)
+        return Source(own, headers, self.common_namespaces)
 
 
 def scan(path, text):
@@ -354,14 +420,28 @@ def scan(path, text):
 
     tokens = TOKEN.findall(code)
     facts.tokens = {t for t in tokens if IDENTIFIER.fullmatch(t)}
+    facts.qualifiers = namespace_qualifiers(tokens)
+    facts.unqualified, facts.qualified = name_mentions(tokens)
     # Scopes: ('ns', name) for a named namespace, ('anon', None), ('other', None).
     scopes = []
     others = 0  # scopes that are no namespace
     statement = Statement()
+    current = ""  # the named namespace the tokens are in
+    anonymous_types = []  # (name, body) of the classes of anonymous namespaces
+    named_class_bodies = []  # (name, body) of the classes elsewhere
     i = 0
     while i < len(tokens):
         token = tokens[i]
         at_namespace_scope = others == 0
+        if IDENTIFIER.fullmatch(token):
+            facts.namespace_tokens.setdefault(current, set()).add(token)
+        if token == "using" and not at_namespace_scope and tokens[i + 1:i + 2] == ["namespace"]:
+            # A using-directive in a function: its code looks in that namespace too.
+            end = tokens.index(";", i) if ";" in tokens[i:] else len(tokens)
+            nominated = "".join(tokens[i + 2:end]).lstrip(":")
+            path = current.split("::") if current else []
+            facts.searched |= {nominated} | {"::".join(path[:length] + [nominated])
+                                             for length in range(1, len(path) + 1)}
         if token == "{":
             if at_namespace_scope:
                 if statement and statement[0] == "namespace" or (
@@ -379,6 +459,7 @@ def scan(path, text):
                             facts.namespaces.add("::".join(opened[:length]))
                     else:
                         scopes.append(("anon", None))
+                    current = enclosing_namespace(scopes)
                     statement = Statement()
                     i += 1
                     continue
@@ -388,10 +469,20 @@ def scan(path, text):
                     i += 1
                     continue
                 statement.terminator = "{"
+                if not current and "(" in statement and "::" in statement[:statement.index("(")]:
+                    facts.qualified_definition = True
                 record(facts, scopes, statement)
                 plain = without_attributes(statement)
                 if "enum" in plain[:3] and not {"class", "struct"} & set(plain):
                     record_enumerators(facts, scopes, tokens, i)
+                elif {"class", "struct", "union"} & set(plain[:3]):
+                    anonymous = any(kind == "anon" for kind, _ in scopes)
+                    (anonymous_types if anonymous else named_class_bodies).append(
+                        (declared_name(statement)[1], set(statement) | body_tokens(tokens, i)))
+                elif FIXTURE_TESTS.match(plain[0]) and len(plain) > 2 and not any(
+                        kind == "anon" for kind, _ in scopes):
+                    # TEST_F(Fixture, Name) defines a class deriving from the fixture.
+                    named_class_bodies.append((plain[0], {plain[2]}))
                 # Keep what follows the closing brace in the same statement (struct X {} x;)
                 statement = Statement()
             scopes.append(("other", None))
@@ -399,6 +490,8 @@ def scan(path, text):
         elif token == "}":
             if scopes and scopes.pop()[0] == "other":
                 others -= 1
+            else:
+                current = enclosing_namespace(scopes)
             if others == 0:
                 statement = Statement()
         elif token == ";":
@@ -412,7 +505,77 @@ def scan(path, text):
         elif at_namespace_scope:
             statement.append(token)
         i += 1
+    # GCC warns of a class that holds a type of an anonymous namespace (-Wsubobject-linkage)
+    # when the class is not in the main file, as every file of a unity source is.
+    hidden = {name for name in [n for n, _ in anonymous_types]
+              + [n for k, n in facts.local if "(anon)" in k] if name}
+    for name, body in named_class_bodies:
+        if not hidden.isdisjoint(body):
+            facts.alone_reason = "class %s holds a type of an anonymous namespace" % name
     return facts
+
+
+def body_tokens(tokens, brace):
+    """The identifiers between the brace at tokens[brace] and its match."""
+    depth = 0
+    found = set()
+    for token in tokens[brace:]:
+        if token == "{":
+            depth += 1
+        elif token == "}":
+            depth -= 1
+            if depth == 0:
+                break
+        elif IDENTIFIER.fullmatch(token):
+            found.add(token)
+    return found
+
+
+def enclosing_namespace(scopes):
+    return visible_namespace("::".join(n if k == "ns" else "(anon)" for k, n in scopes if k != "other"))
+
+
+def name_mentions(tokens):
+    """The identifiers mentioned unqualified, and those after `q::` (name -> the qualifiers,
+    '' for `::name`). After `.` or `->` a name is a member: neither. After `>::` or `)::` (a
+    template's or decltype's member) it counts as unqualified."""
+    unqualified = set()
+    qualified = {}
+    for index, token in enumerate(tokens):
+        if not IDENTIFIER.fullmatch(token):
+            continue
+        before = tokens[index - 1] if index else ""
+        if before in (".", "->"):
+            continue
+        if before == "::":
+            qualifier = tokens[index - 2] if index > 1 else ""
+            if IDENTIFIER.fullmatch(qualifier):
+                qualified.setdefault(token, set()).add(qualifier)
+                continue
+            if qualifier not in (">", ")"):
+                qualified.setdefault(token, set()).add("")
+                continue
+        unqualified.add(token)
+    return unqualified, qualified
+
+
+def namespace_qualifiers(tokens):
+    """The identifiers that may name a namespace: before `::`, and every one in the target of a
+    namespace alias (`namespace a = b::c;`) or of a using-directive."""
+    found = set()
+    naming = False
+    for index, token in enumerate(tokens):
+        if token == ";":
+            naming = False
+        elif naming and IDENTIFIER.fullmatch(token):
+            found.add(token)
+        elif index + 1 < len(tokens) and tokens[index + 1] == "::" and IDENTIFIER.fullmatch(token):
+            found.add(token)
+        elif token == "namespace" and index > 0 and tokens[index - 1] == "using":
+            naming = True
+        elif token == "=" and index > 1 and tokens[index - 2] == "namespace":
+            naming = True
+    return found
 
 
 def record_using_directive(facts, scopes, nominated):
@@ -501,6 +664,11 @@ def visible_namespace(namespace):
     return "::".join(c for c in namespace.split("::") if c and c != "(anon)")
 
 
+def within_any(namespace, outer):
+    """Whether `namespace` is one of `outer` or lies within one."""
+    return any(namespace == n or namespace.startswith(n + "::") for n in outer)
+
+
 def within(namespace, namespaces):
     """Whether code in one of `namespaces` finds unqualified names of `namespace`."""
     if not namespace:
@@ -516,7 +684,16 @@ def same_alias(name_key, first, second):
 
 
 def clash(a, b):
-    """Whether a name one source (or a header only it reads) defines is a name the other uses.
+    """Whether a name one source (or a header only it reads) defines is a name the other uses."""
+    return clash_reason(a, b) is not None
+
+
+def short(path):
+    return os.path.basename(path)
+
+
+def clash_reason(a, b):
+    """Why two sources may not share a group (a sentence), or None when they may.
 
     A source's own file-local names count wherever the other mentions them; a header's names
     only where the other's code (or one of its headers) lies in the namespace that finds them,
@@ -525,50 +702,76 @@ def clash(a, b):
     """
     for first, second in ((a, b), (b, a)):
         if not first.own_local_names.isdisjoint(second.tokens):
-            for key in first.own.local:
-                if key[1] in second.tokens and not same_alias(key, first, second):
-                    return True
+            for key in sorted(first.own.local):
+                if key[1] not in second.tokens or same_alias(key, first, second):
+                    continue
+                # A macro replaces every mention; another name only one a lookup could find.
+                # A name of an anonymous namespace, or an alias, is found only from code within
+                # its namespace (or one whose directives search it): argument-dependent lookup
+                # ignores the using-directive that makes an anonymous namespace's names its
+                # parent's, and finds no alias. Other names (a static function) count wherever.
+                if key[0] == "#macro":
+                    return "%s defines the macro %s, which %s mentions" % (
+                        short(first.path), key[1], short(second.path))
+                if "(anon)" in key[0] or key in first.own.aliases:
+                    found = second.mentions_within(key[1], visible_namespace(key[0]), other=first)
+                else:
+                    found = second.mentions(key[1], key[0], first)
+                if found:
+                    return "%s defines %s (%s), which %s mentions" % (
+                        short(first.path), key[1], key[0] or "global namespace", short(second.path))
         only_first = [h for h in first.headers if h.local and h.path not in second.header_paths]
         for header in only_first:
-            for name in second.tokens.intersection(header.local_names()):
-                for namespace, local in header.local:
+            for name in sorted(second.tokens.intersection(header.local_names())):
+                for namespace, local in sorted(header.local):
                     if local != name or same_alias((namespace, name), first, second):
                         continue
                     if (namespace, name) in second.declared:
                         continue
-                    if second.mentions_within(name, visible_namespace(namespace)):
-                        return True
+                    if namespace == "#macro" or second.mentions_within(
+                            name, visible_namespace(namespace), other=first):
+                        return "%s reads %s, which defines %s (%s), which %s mentions" % (
+                            short(first.path), header.path, name, namespace or "global namespace",
+                            short(second.path))
         # A using-declaration meets the other's using-directives (an ambiguity where the
         # directive's namespace has the name too) and another using-declaration of the name in
         # the same namespace. Elsewhere it brings the entity the other file's own declarations of
         # the name already name, as the code's usings do (`using vdk::guest::GuestPtr;`).
-        declarations = [first.own.using_declarations] + [
-            h.using_declarations for h in first.headers
+        declarations = [(first.path, first.own.using_declarations)] + [
+            (h.path, h.using_declarations) for h in first.headers
             if h.using_declarations and h.path not in second.header_paths]
-        for group in declarations:
-            for declaration in group:
+        for where, group in declarations:
+            for declaration in sorted(group):
                 namespace, name, what = declaration
                 if name not in second.tokens or declaration in second.using_declarations:
                     continue
-                if second.own.using_directives or any(
+                # A directive's names meet it only in code within the declaration's namespace.
+                if (second.directive_may_find(name) and second.mentions_within(
+                        name, visible_namespace(namespace), other=first)) or any(
                         n == namespace and w != what for n, m, w in second.using_declarations
                         if m == name):
-                    return True
+                    return "%s declares using %s, which meets a using of %s" % (
+                        short(where), what, short(second.path))
         # A namespace-scope using-directive finds whatever the other's headers declare in the
         # namespace it names, declarations of functions too.
         for candidates in first.own.using_directives:
             for header in second.headers:
                 if header.path not in first.header_paths and not header.namespaces.isdisjoint(candidates):
-                    return True
+                    return "%s has using namespace %s; %s reads %s, which declares in it" % (
+                        short(first.path), min(candidates), short(second.path), header.path)
             if not second.own.namespaces.isdisjoint(candidates):
-                return True
+                return "%s has using namespace %s, which %s opens" % (
+                    short(first.path), min(candidates), short(second.path))
         # A namespace only one of them opens is a name in its parent: `test::X` in the other
-        # would look there first.
-        for namespace in first.namespaces - second.namespaces:
+        # would look there first. Only a mention that could name a namespace counts (a
+        # parameter or a member of its name is something else, and the lookup of a name not
+        # followed by `::` that finds the namespace fails to compile rather than change meaning).
+        for namespace in sorted(first.namespaces - second.namespaces):
             parent, _, name = namespace.rpartition("::")
-            if name in second.tokens and second.mentions_within(name, parent):
-                return True
-    return False
+            if second.mentions_within(name, parent, qualifier=True):
+                return "%s opens namespace %s, whose name %s mentions" % (
+                    short(first.path), namespace, short(second.path))
+    return None
 
 
 def bucket_of(path, root, depth):
@@ -577,6 +780,50 @@ def bucket_of(path, root, depth):
         return os.path.dirname(path)
     components = [] if relative == "." else relative.split(os.sep)
     return os.path.join(root, *components[:depth])
+
+
+def alone_reason(facts):
+    """Why a source compiles alone whatever its neighbours, or None."""
+    reasons = [f.alone_reason for f in [facts.own] + facts.headers if f.alone_reason]
+    reasons += ["%s has a namespace-scope using namespace" % f.path
+                for f in facts.headers if f.using_directives]
+    return reasons[0] if reasons else None
+
+
+def may_join(facts, group, size):
+    """Whether a source may join a group: room, at most one file with a namespace-scope
+    using-directive, and no clash with a member."""
+    if len(group) >= size:
+        return False
+    if facts.own.using_directives and any(member.own.using_directives for member in group):
+        return False
+    return not any(clash(facts, member) for member in group)
+
+
+def header_difference(facts, group):
+    """How many headers the source or the group reads that the other does not: the files an edit
+    of one of them compiles beside the ones that read it."""
+    read = set().union(*(member.header_paths for member in group))
+    return len(facts.header_paths ^ read)
+
+
+def form_groups(sources, size):
+    """Groups the Source facts of one bucket: each joins, of the groups it may join, the one
+    whose headers are nearest its own (the first of those), or starts a group. Returns the groups
+    (lists of Source) and the sources that compile alone whatever their neighbours, with why."""
+    groups = []
+    alone = {}
+    for facts in sources:
+        reason = alone_reason(facts)
+        if reason:
+            alone[facts.path] = reason
+            continue
+        candidates = [group for group in groups if may_join(facts, group, size)]
+        if candidates:
+            min(candidates, key=lambda group: header_difference(facts, group)).append(facts)
+        else:
+            groups.append([facts])
+    return groups, alone
 
 
 def main():
@@ -599,29 +846,15 @@ def main():
         buckets.setdefault(bucket_of(path, args.root, args.depth), []).append(path)
     number = 0
     for bucket in sorted(buckets):
-        groups = []
-        for path in buckets[bucket]:
-            facts = headers.source(path)
-            reasons = [f.alone_reason for f in [facts.own] + facts.headers if f.alone_reason]
-            reasons += ["a header's namespace-scope using namespace"
-                        for f in facts.headers if f.using_directives]
-            if reasons:
-                if args.explain:
-                    print(f"alone: {path}: {reasons[0]}", file=sys.stderr)
-                continue
-            # A file with a namespace-scope using-directive comes last in its group (one a group).
-            leaky = bool(facts.own.using_directives)
-            for group in groups:
-                if len(group) < args.size and not (leaky and any(m.own.using_directives for m in group)) \
-                        and not any(clash(facts, other) for other in group):
-                    group.append(facts)
-                    break
-            else:
-                groups.append([facts])
+        groups, alone = form_groups([headers.source(path) for path in buckets[bucket]], args.size)
+        if args.explain:
+            for path, reason in alone.items():
+                print(f"alone: {path}: {reason}", file=sys.stderr)
         for group in groups:
             if len(group) < 2:
                 continue
             number += 1
+            # A file with a namespace-scope using-directive comes last in its group.
             for facts in sorted(group, key=lambda member: bool(member.own.using_directives)):
                 print(f"{args.prefix}_{number}\t{facts.path}")
     return 0

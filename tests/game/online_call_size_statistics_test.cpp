@@ -91,9 +91,12 @@ TEST_F(OnlineContainersCallSizeStatisticsTest, APairRegistersRequestThenReplyUnd
   const uint32_t registry = Registry();
   EXPECT_EQ(ReadU32(registry), kPair);
   EXPECT_EQ(ReadU32(registry + 4), kPair + 28);
-  EXPECT_EQ(ReadString(ReadU32(kPair + 8)), std::string("Protocol 7") + containers::kRequestSuffix);
-  EXPECT_EQ(ReadString(ReadU32(kPair + 28 + 8)),
-            std::string("Protocol 7") + containers::kReplySuffix);
+  std::string requests = "Protocol 7";
+  requests += containers::kRequestSuffix;
+  std::string replies = "Protocol 7";
+  replies += containers::kReplySuffix;
+  EXPECT_EQ(ReadString(ReadU32(kPair + 8)), requests);
+  EXPECT_EQ(ReadString(ReadU32(kPair + 28 + 8)), replies);
   EXPECT_NE(ReadString(ReadU32(kPair + 8)), ReadString(ReadU32(kPair + 36)));
   containers::CallSizeStatisticsDestroy(kPair);
   EXPECT_EQ(ReadU32(registry + 12), 0u);

@@ -289,7 +289,9 @@ TEST_F(SoundDataPathTest, LongNamesAndPathsStayInsideTheirBuffers) {
   EXPECT_EQ(ReadU32(kSoundDataPath + 1024), 0x5A5A5A5Au);
   PlantString(kGameDataPath, std::string(1017, 'p'));  // just fits
   SetPath("x");
-  EXPECT_EQ(ReadString(kSoundDataPath, 2000), std::string(1017, 'p') + "sound\\");
+  std::string fitted(1017, 'p');
+  fitted += "sound\\";
+  EXPECT_EQ(ReadString(kSoundDataPath, 2000), fitted);
   api::kSetSoundDataPathAndLanguage(0);  // no folder name: an empty one
   EXPECT_EQ(ReadString(kFolderCopy), "");
 }

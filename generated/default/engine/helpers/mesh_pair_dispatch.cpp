@@ -19,6 +19,7 @@ namespace tavo::engine::helpers::mesh_pair {
 
 namespace collision = render::collision;
 using render::collision::BoundingBox;
+using render::collision::BoxElement;
 
 namespace {
 

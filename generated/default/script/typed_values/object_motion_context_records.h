@@ -13,7 +13,7 @@
 
 namespace tavo::script::typed_values {
 
-using Vector3 = engine::transform::Vector3;
+using engine::transform::Vector3;
 
 // The motion sub-record (motion record +328), the fields the queries read.
 struct MotionSubRecord {
