@@ -17,7 +17,7 @@ behind the most clashes, so that renaming or scoping one of them lets the most f
 
 import argparse
 import collections
-import importlib.util
+import importlib
 import os
 import re
 import sys
@@ -30,11 +30,11 @@ INCLUDE_DIRS = [os.path.join(ROOT, folder) for folder in
 
 
 def grouping_module():
-    spec = importlib.util.spec_from_file_location(
-        "unity_groups", os.path.join(ROOT, "cmake", "unity_groups.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """The build's unity grouper (cmake/unity_groups.py), imported from its folder."""
+    cmake_dir = os.path.join(ROOT, "cmake")
+    if cmake_dir not in sys.path:
+        sys.path.insert(0, cmake_dir)
+    return importlib.import_module("unity_groups")
 
 
 def target_layout(build_dir, target):
