@@ -228,7 +228,7 @@ void UpdateObjectMotion(uint32_t record, uint32_t node, uint32_t pose, uint32_t 
   const RecordRef r(record);
   const vdk::GuestPtr<engine::scene::SceneNode> n(node);
   // A record word that names no record of its size in guest memory moves nothing.
-  if (!RecordInMemory(record)) return;
+  if (!MotionRecordInMemory(record)) return;
 
   if (const auto status = StatusOf(r); status.address() != 0) {
     status->current_status = (status->current_status & kStatusMarkedByContact)

@@ -24,8 +24,6 @@ TransformRef GlobalOf(vdk::GuestPtr<engine::scene::SceneNode> node) {
   return TransformRef(vdk::guest::HoldsBytes(global, sizeof(Transform)) ? global : 0);
 }
 
-bool RecordInMemory(uint32_t record) { return MotionRecordInMemory(record); }
-
 }  // namespace update
 
 using update::RecordRef;

@@ -56,8 +56,6 @@ inline void CopyTranslation(Vector3& out, TransformRef t) {
 vdk::GuestPtr<MotionStatus> StatusOf(RecordRef r);
 // The node's global transform when its word names a whole transform in guest memory, else 0.
 TransformRef GlobalOf(vdk::GuestPtr<engine::scene::SceneNode> node);
-// Whether the record's fields up to the size its stateFlags give lie in guest memory.
-bool RecordInMemory(uint32_t record);
 
 // The update's working transforms and vectors, on the guest stack (the steps receive their
 // addresses).
