@@ -28,11 +28,13 @@ endif()
 # information made their compile about 40 % slower, and a records header that most of the game
 # reads rebuilds most of the game. The Debug build keeps full information, in .dwo files beside
 # the objects (split DWARF), so it never passes through a link. Test sources carry line tables only
-# too and, in the optimised builds, are compiled at -O1 (their assertion code gains nothing from
-# -O2 and compiles in half the time; the code under test keeps its own flags).
+# too and are not optimised (-O0 in every build): their assertion and set-up code gains nothing
+# from optimisation, which is most of a test file's compile (at -O0 a test group compiles in a
+# quarter to a third less time than at -O1, in a third of the time of -O2); the code under test
+# keeps its own flags.
 set(TAVO_GAME_DEBUG_OPTIONS $<$<CONFIG:Debug>:-gsplit-dwarf> $<$<CONFIG:RelWithDebInfo>:-g1>)
 set(TAVO_TEST_BUILD_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>
-    $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+    $<$<CONFIG:Release,RelWithDebInfo>:-O0>)
 
 # The sanitizers apply to every target but the game's own files (see generated/default).
 set(TAVO_SANITIZER_OPTIONS -fsanitize=address,undefined -fno-omit-frame-pointer

@@ -19,9 +19,11 @@ struct V3 {
   float x, y, z;
 };
 
+// The console's multiply-subtract gives back a NaN subtrahend with its sign.
 float FusedDifference(float a, float b, float p) {
-  return static_cast<float>(
-      std::fma(static_cast<double>(a), static_cast<double>(b), -static_cast<double>(p)));
+  const double subtrahend = static_cast<double>(p);
+  return static_cast<float>(std::fma(static_cast<double>(a), static_cast<double>(b),
+                                     std::isnan(subtrahend) ? subtrahend : -subtrahend));
 }
 float Fused(float a, float b, float c) {
   return static_cast<float>(

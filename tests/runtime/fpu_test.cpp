@@ -274,6 +274,17 @@ TEST(FpMultiplyAdd, NegatedFormsLeaveTheSignOfNanAlone) {
   }
 }
 
+TEST(FpMultiplyAdd, SubtractedNanKeepsItsSign) {
+  const double nan = Opaque(kNan);
+  for (double r : {ppc::MultiplySubtract(1, 1, nan), ppc::MultiplySubtractSingle(2, 3, nan),
+                   ppc::NegativeMultiplySubtract(1, 1, nan),
+                   static_cast<double>(ppc::Fmsub(2, 3, static_cast<float>(nan))),
+                   static_cast<double>(ppc::Fnmsub(2, 3, static_cast<float>(nan)))}) {
+    EXPECT_TRUE(std::isnan(r));
+    EXPECT_FALSE(std::signbit(r));
+  }
+}
+
 TEST(FpMultiplyAdd, SingleFormsRoundTheFusedResultOnce) {
   const double third = Opaque(1.0 / 3.0);
   // 3 * third is 1 - 2^-54 exactly; fused, the -1 leaves -2^-54, a value single precision holds.

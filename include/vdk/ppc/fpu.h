@@ -124,9 +124,11 @@ inline double RoundToSingle(double value) {
 inline double MultiplyAdd(double a, double b, double c) {
   return std::fma(a, b, c);
 }
-// fmsub: a * b - c.
+// fmsub: a * b - c. A NaN addend comes back with its sign, as on the console: negated first, it
+// would come back negated wherever the compiler does not fold the negation into the instruction
+// (without optimisation, for one), so the result would depend on the build.
 inline double MultiplySubtract(double a, double b, double c) {
-  return std::fma(a, b, -c);
+  return std::fma(a, b, std::isnan(c) ? c : -c);
 }
 
 // The negated forms negate the rounded result; a NaN result keeps its sign, as on the console.
