@@ -166,6 +166,31 @@ TEST_F(ZoneTest, ZoneObjectsOfTheGroupOrOfEveryGroupWithGeometryAreTested) {
   EXPECT_TRUE(tested_.empty());
 }
 
+// A node whose object has no collision set (its place's word +20 is 0) is in no group: of the zone's
+// objects only those tested for every group are tested, and no group byte is read through 0.
+TEST_F(ZoneTest, AnObjectWithoutACollisionSetTestsOnlyTheObjectsOfEveryGroup) {
+  const uint32_t zn = MakeZone();
+  PutInZone(node_, zn);
+  PlantU8(kGeometryFlag, 0);
+  PlantU32(ReadU32(node_ + 4) + 20, 0);
+  // The objects: one of group 0 (the byte a read through the missing record would find in zeroed
+  // memory), one of another group, one of that group tested for every group.
+  const auto make_entry = [&](uint8_t group, uint32_t kind_bits) {
+    const uint32_t entry = Take(32), item = Take(32), owner = Take(96), kind = Take(48);
+    PlantU32(entry + 4, item);
+    PlantU32(entry + 16, 1);
+    PlantU32(item + 20, owner);
+    PlantU8(owner + 65, group);
+    PlantU32(item + 4, kind);
+    PlantU32(kind + 32, kind_bits);
+    return entry;
+  };
+  const uint32_t e1 = make_entry(0, 0), e2 = make_entry(7, 0), e3 = make_entry(7, 0x02000000);
+  PlantU32(ReadU32(zn + 4), MakeList({e1, e2, e3}));
+  EXPECT_EQ(Blocked(), 0u);
+  EXPECT_EQ(tested_, (std::vector<uint32_t>{e3}));
+}
+
 TEST_F(ZoneTest, CyclicListsAndHugeCountsEndAtTheBound) {
   const uint32_t zn = MakeZone(), z1 = MakeZone();
   PutInZone(node_, zn);

@@ -4,7 +4,7 @@
 // objects of the node's group unless the saved block switches them off).
 //
 // Zones, their lists and their entries come from level data: a zone, list or record of 0 tests
-// nothing, a neighbour count is walked no further than the list's entries (and at most
+// nothing, a node whose object has no collision set matches no group, a neighbour count is walked no further than the list's entries (and at most
 // kMaxZoneWalk), and an object list stops after kMaxZoneWalk entries.
 #include <cstdint>
 
@@ -76,8 +76,11 @@ uint32_t SegmentHitsZoneObjects(uint32_t p, uint32_t q, uint32_t zone, uint32_t 
   if (data == 0 || node == 0) return 0;
   const uint32_t place = WordAt(node + 4);
   const uint32_t owner = place == 0 ? 0 : WordAt(place + 20);
+  // An object without its collision set (a level's camera has none) is in no group: only the zone
+  // objects tested for every group are its candidates.
+  const bool grouped = owner != 0;
   const uint8_t group =
-      engine::objects::kGetSecondByte(engine::objects::component::TargetRef(owner));
+      grouped ? engine::objects::kGetSecondByte(engine::objects::component::TargetRef(owner)) : 0;
   const Local3 d;
   Store(d.address(), Sub(Load(q), Load(p)));
   uint32_t entry = WordAt(data + 0);
@@ -89,7 +92,7 @@ uint32_t SegmentHitsZoneObjects(uint32_t p, uint32_t q, uint32_t zone, uint32_t 
     if (item == 0) continue;
     bool candidate = false;
     const uint32_t item_owner = WordAt(item + 20);
-    if (item_owner != 0 && engine::objects::kGetSecondByte(
+    if (grouped && item_owner != 0 && engine::objects::kGetSecondByte(
                                engine::objects::component::TargetRef(item_owner)) == group) {
       candidate = true;
     } else {
