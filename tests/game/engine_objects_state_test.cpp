@@ -138,7 +138,7 @@ TEST_F(ObjectStateTest, BlockCopies) {
 }
 
 TEST_F(ObjectStateTest, ResetByMode) {
-  const uint32_t main_node = Allocate(128);
+  const uint32_t main_node = NodeAt(1, 2, 3);
   const uint32_t main_record = Allocate(20);
   PlantU32(main_record + 4, main_node);
   distinguished_ = main_record;
@@ -163,6 +163,35 @@ TEST_F(ObjectStateTest, ResetByMode) {
   kResetObjectStateRecord(vdk::GuestPtr<GameObject>(object_), 1);
   EXPECT_EQ(log_, (Log{"clear 0", "error 16"}));
   EXPECT_EQ(ReadU8(record_ + 0x17C), 1);
+}
+
+// The main player record's node word comes from level data: the reset takes it as the default
+// block's pivot reference only when it names a whole scene node whose global transform lies in
+// the game's memory; else the block has no pivot (every rig step reads the pivot's transform).
+TEST_F(ObjectStateTest, AMainPlayerNodeWithoutAPlacedNodeGivesNoPivotReference) {
+  const uint32_t main_record = Allocate(20);
+  distinguished_ = main_record;
+  const uint32_t unplaced = Allocate(128);  // its global transform word 0
+  const uint32_t past_memory = Allocate(128);
+  PlantU32(past_memory + 36, 0x00100000);  // low memory the guest never commits
+  struct Case {
+    const char* name;
+    uint32_t node;
+    bool pivot;
+  };
+  for (const Case& c : {Case{"placed", NodeAt(4, 5, 6), true},
+                        Case{"no global transform", unplaced, false},
+                        Case{"a global transform outside memory", past_memory, false},
+                        Case{"a node outside memory", 0x00100000, false},
+                        Case{"a node across the end of memory", 0xFFFFFFC0, false}}) {
+    SCOPED_TRACE(c.name);
+    MakeObject();
+    PlantU32(ReadU32(object_ + 4) + 0x0C, Allocate(128));
+    PlantU32(BlockAt(0) + 0x68, 0x12345678);
+    PlantU32(main_record + 4, c.node);
+    kResetObjectStateRecord(vdk::GuestPtr<GameObject>(object_), 3);
+    EXPECT_EQ(ReadU32(BlockAt(0) + 0x68), c.pivot ? c.node : 0u);
+  }
 }
 
 TEST_F(ObjectStateTest, RuntimeResetClearsValuesUnlessHeld) {

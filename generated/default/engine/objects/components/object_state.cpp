@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "engine/memory/memory_api.h"
 #include "engine/objects/components/checks.h"
@@ -125,9 +126,15 @@ void ResetObjectStateRecord(ObjectRef object, uint32_t mode) {
   }
   const int32_t signed_mode = static_cast<int32_t>(mode);
   if (signed_mode < 1 || signed_mode > 5) return;
-  // The main object's node (none without a distinguished record).
+  // The main object's node (none without a distinguished record). The player record comes from
+  // level data: a node word naming no whole scene node, or a node without its global transform in
+  // the game's memory, gives no pivot reference (every rig step reads the pivot's transform).
   const uint32_t main_record = kGetDistinguishedRecord();
-  Block(r->default_block)->target_node = main_record == 0 ? 0 : kGetRecordNode(main_record);
+  const uint32_t main_node = main_record == 0 ? 0 : kGetRecordNode(main_record);
+  const bool placed = vdk::guest::Holds<scene::SceneNode>(main_node) &&
+                      vdk::guest::Holds<transform::Transform>(
+                          vdk::guest::At<scene::SceneNode>(main_node).global.get().address());
+  Block(r->default_block)->target_node = placed ? main_node : 0;
   kResetObjectState(r);
 }
 VDK_GUEST_FUNCTION(kResetObjectStateRecord, ResetObjectStateRecord);
