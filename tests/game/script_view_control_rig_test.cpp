@@ -37,6 +37,7 @@ constexpr uint32_t kPivotObject = 0x82961100;
 constexpr uint32_t kPivotLink = 0x82961200;
 constexpr uint32_t kPivotMotion = 0x82961300;
 constexpr uint32_t kPivotSamples = 0x82961800;
+constexpr uint32_t kPivotTransform = 0x82961A00;
 
 constexpr uint32_t kSetRigParam = 0x8280C000;
 constexpr uint32_t kSaveRestore = 0x8280C010;
@@ -364,6 +365,7 @@ class RigRestartTest : public RigParamTest {
   void PlantWorld() override {
     RigParamTest::PlantWorld();
     PlantU32(kSavedBlock + 104, kPivot);
+    PlantU32(kPivot + 36, kPivotTransform);  // the pivot's global transform
     PlantU32(kPivot + 4, kPivotObject);
     PlantU32(kPivotObject + 8, kPivotLink);
     PlantU32(kPivotLink, kPivotMotion);
@@ -417,6 +419,41 @@ TEST_F(RigRestartTest, WithoutAPivotOrItsMotionRecordTheRestartStopsAfterTheRese
     EXPECT_EQ(log_, CallLog{"build 1"}) << std::hex << address;
     EXPECT_EQ(ReadU8(kStateRecord + 598), 0);
     EXPECT_EQ(ReadU8(kStateRecord + 116), 0xFF) << "the flags byte is cleared only at the end";
+  }
+}
+
+// The pivot reference comes from level data (the level start's reset takes the main player's
+// node): one naming no whole node, or a node whose global transform lies outside the game's
+// memory, is no pivot, and the restart goes no further than the state copy (the context's build
+// and the motion reset read the pivot's transform). The pivot's motion record and its sub-record
+// are read only when whole in memory.
+TEST_F(RigRestartTest, APivotOrPivotRecordsNamingNoMemoryStopTheRestart) {
+  struct Case {
+    const char* name;
+    uint32_t address;
+    uint32_t value;
+    CallLog log;
+  };
+  const CallLog built = {"build 1"};
+  const CallLog settled = {"build 1", "settle hold 0 fixed 0 ran 0 flagsB 0",
+                           "copy hold 0 fixed 0 ran 0 flagsB 0"};
+  const Case cases[] = {
+      {"pivot outside memory", kSavedBlock + 104, 0x00100000, {}},
+      {"pivot across the end of memory", kSavedBlock + 104, 0xFFFFFFC0, {}},
+      {"pivot without a global transform", kPivot + 36, 0, {}},
+      {"global transform outside memory", kPivot + 36, 0x00100000, {}},
+      {"object outside memory", kPivot + 4, 0x00100000, built},
+      {"link outside memory", kPivotObject + 8, 0x00100000, built},
+      {"motion record outside memory", kPivotLink, 0x00100000, built},
+      {"sub-record outside memory", kPivotMotion + 328, 0x00100000, settled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantWorld();
+    PlantU32(c.address, c.value);
+    EXPECT_EQ(CallProcedure(400, kRestartRig, {}), AfterArgs(0));
+    EXPECT_EQ(log_, c.log);
+    EXPECT_EQ(ReadU8(kStateRecord + 598), 0);
   }
 }
 

@@ -134,9 +134,13 @@ inline constexpr Block kFrontEndEntries{0x82831D00, 16};
 // C runtime routines whose address the game stores in guest memory where the image's own is not
 // known: entry 0 is strchr (generated/default/platform/crt_bindings.cpp).
 inline constexpr Block kCrtRoutines{0x82831D40, 1};
-// Free for the next user: from 0x82831D50 to the end of the range (0x82830144 to 0x8283017F,
+// Script procedures whose procedure-table index only the console image holds: an entry of our own
+// each, which a game image's procedure table names at the index it chooses; entry 0 is the rig
+// restart procedure (generated/default/script/view_control/rig_procedures.cpp).
+inline constexpr Block kScriptProcedures{0x82831D50, 1};
+// Free for the next user: from 0x82831D60 to the end of the range (0x82830144 to 0x8283017F,
 // 0x828301B4 to 0x828301BF, 0x828301C4 to 0x828301FF and 0x8283022C to 0x8283023F too).
-inline constexpr uint32_t kNextFree = 0x82831D50;
+inline constexpr uint32_t kNextFree = 0x82831D60;
 
 inline constexpr Block kBlocks[] = {kRenderStateSetters,
                                     kRenderStateGetters,
@@ -187,7 +191,8 @@ inline constexpr Block kBlocks[] = {kRenderStateSetters,
                                     kStatsMethods,
                                     kAchievementMethods,
                                     kFrontEndEntries,
-                                    kCrtRoutines};
+                                    kCrtRoutines,
+                                    kScriptProcedures};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -3,6 +3,7 @@
 // state and restart its rig.
 #include <bit>
 
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "engine/game/engine_state_records.h"
@@ -46,6 +47,14 @@ void SetRigSwitches(uint32_t saved_block) {
   *kRigFixedOrientation = static_cast<uint8_t>((flags >> 14) & 1);
   *kRigHoldAim = static_cast<uint8_t>((flags >> 5) & 1);
   *kRigRunOutsideScripts = 1;
+}
+
+// The pivot reference comes from level data (the level start's reset takes the main player
+// record's node): a node the rig steps can read the transform of.
+bool IsPlacedNode(uint32_t node) {
+  return vdk::guest::Holds<engine::scene::SceneNode>(node) &&
+         vdk::guest::Holds<engine::transform::Transform>(
+             vdk::guest::At<engine::scene::SceneNode>(node).global.get().address());
 }
 
 void RunRigGeometry(uint32_t context) {
@@ -152,33 +161,37 @@ uint32_t ProcApplyPendingRigState(uint32_t owner, uint32_t first) {
 }
 
 uint32_t ProcRestartRig(uint32_t owner, uint32_t first) {
-  vdk::guest::Enter<"ProcRestartRig">();
+  vdk::guest::Enter(kProcRestartRig);
   const uint32_t target = builtins::ResolveProcedureTarget(owner, builtins::OwnIndex(first));
   const StateRef state(TargetStateRecord(target));
   if (state.address() == 0) return first;
   const engine::objects::component::StateRef record(state.address());
   engine::objects::kSetStateRecordByte598(record, 0);
   engine::objects::kSaveObjectStateCopy(record);
+  // A pivot reference naming no placed node is none: the context's build and the motion reset
+  // would read its transform.
+  const uint32_t pivot = BlockRef(state->saved_block)->target_node;
+  if (pivot != 0 && !IsPlacedNode(pivot)) return first;
   const StackLocal<ObjectMotionContext> context;
   typed_values::kBuildRigContext(target, context.address());
   engine::objects::kResetStateRecordMotion(record);
-  const uint32_t pivot = BlockRef(state->saved_block)->target_node;
   if (pivot == 0) return first;
+  // The pivot's object, its motion link and motion record, each only when whole in memory.
   const uint32_t pivot_object = vdk::GuestPtr<engine::scene::SceneNode>(pivot)->owner;
-  if (pivot_object == 0) return first;
+  if (!vdk::guest::Holds<engine::objects::GameObject>(pivot_object)) return first;
   const uint32_t link = vdk::GuestPtr<engine::objects::GameObject>(pivot_object)->motion_link;
-  if (link == 0) return first;
+  if (!vdk::guest::Holds<vdk::be_u32>(link)) return first;
   const uint32_t motion = engine::objects::kGetFirstWord(link);
-  if (motion == 0) return first;
+  if (!vdk::guest::HoldsBytes(motion, offsetof(RigPivotMotion, status) + 4)) return first;
   const vdk::GuestPtr<RigPivotMotion> pivot_motion(motion);
   // A pivot whose motion follows outside changes (bit 0x80 of flags2 clear) would have the camera
   // layer refresh its motion here; that routine has no known entry and nothing of it is read back,
   // so it is not called.
   if (state->byte_17c == 0 && (pivot_motion->state_flags >> kPivotAsksPendingBit & 1) != 0)
     state->byte_17c = 1;
-  // A pivot motion without its sub-record has no samples to push.
+  // A pivot motion without its sub-record (or one naming no whole sub-record) has no samples.
   const uint32_t samples = pivot_motion->status;
-  if (samples != 0) {
+  if (vdk::guest::Holds<RigPivotSamples>(samples)) {
     const vdk::GuestPtr<RigPivotSamples> y(samples);
     const auto motion_words = y.Field(&RigPivotSamples::sample_motion).As<vdk::be_u32>();
     const bool still =
@@ -199,5 +212,6 @@ uint32_t ProcRestartRig(uint32_t owner, uint32_t first) {
   state->flags_74 = 0;
   return first;
 }
+VDK_GUEST_FUNCTION(kProcRestartRig, ProcRestartRig);
 
 }  // namespace tavo::script::view_control

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdkruntime/own_entries.h>
 
 namespace tavo::script::view_control {
 
@@ -436,6 +437,11 @@ uint32_t ProcSetEngineByte(uint32_t owner, uint32_t first);
 uint32_t ProcBindViewSlot(uint32_t owner, uint32_t first);
 uint32_t ProcApplyPendingRigState(uint32_t owner, uint32_t first);
 uint32_t ProcRestartRig(uint32_t owner, uint32_t first);
+// The rig restart's entry of our own: its procedure-table index is the console image's, so a game
+// image's procedure table names this address at the index it binds the procedure to.
+inline constexpr vdk::guest::Entry<vdk::own::kScriptProcedures.Address(0),
+                                   uint32_t(uint32_t owner, uint32_t first)>
+    kProcRestartRig;
 // The word +4, +32 and +36 of the record (reached through the image's tables).
 inline uint32_t ReadWordAt4(uint32_t record) {
   return GetWordAt(record, 4);
