@@ -22,6 +22,7 @@
 #include "process/game_data/level_data_set.h"
 #include "process/game_data/third_level.h"
 #include "process/game_data/third_level_animation.h"
+#include "process/game_data/third_level_camera.h"
 #include "process/game_data/third_level_collision.h"
 #include "process/game_data/third_level_player.h"
 #include "process/game_data/third_level_sound.h"
@@ -368,6 +369,21 @@ std::vector<HostileRow> Rows() {
       {"PlayerScriptSlotUncommitted", SnapshotFile(),
        Word(player.object.game_object + layout::kObjectScriptSlotWord, kUncommitted),
        Ending::kGoesOn, ""},
+      // The camera rig (third_level_camera.h): the main player record's node naming no record
+      // (the level start's reset makes it the viewer's pivot reference, which the rig restart
+      // reads every frame; the sector pass finds the main player in no sector, so it takes every
+      // frame for the first, sector B is never shown and the level runs on until the guard), the
+      // rig's motion record word past the block and its action's motion descriptor word past
+      // the block (the rig does nothing; the level goes on).
+      {"LeadPlayerNodePastTheBlock", SnapshotFile(),
+       Word(t.sectors.lead_player_record + 4, kPastTheBlock), Ending::kRuns, ""},
+      {"LeadPlayerNodeUncommitted", SnapshotFile(),
+       Word(t.sectors.lead_player_record + 4, kUncommitted), Ending::kRuns, ""},
+      {"CameraRigMotionRecordPastTheBlock", SnapshotFile(), Word(t.camera.motion_link, kPastTheBlock),
+       Ending::kGoesOn, ""},
+      {"CameraRigDescriptorPastTheBlock", SnapshotFile(),
+       Word(t.camera.action + layout::kActionMotionDescriptorWord, kPastTheBlock), Ending::kGoesOn,
+       ""},
       {"PlayerVolumeComponentUncommitted", SnapshotFile(),
        Word(player.object.game_object + layout::kObjectVolumeWord, kUncommitted), Ending::kGoesOn,
        ""},

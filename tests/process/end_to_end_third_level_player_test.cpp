@@ -1,10 +1,12 @@
 // The third level's player on the shipped tavo: an object that walks along x while the pad's
 // right is held (its script's move, every frame the control is down, handed to the moving-object
 // update, whose collision move resolves it against the level's collision geometry), which the
-// level's viewer rides on, so the view slot camera posed from the viewer every frame follows the
-// walk. The draws' transforms (the draw log's vertex constants c0 to c3) give the camera's eye
-// frame by frame: the player's place. The walk falls onto the slope, climbs it and stops at the
-// wall (game_data/third_level_collision.h).
+// level's viewer follows through the camera rig, so the view slot camera posed from the viewer
+// every frame follows the walk. The draws' transforms (the draw log's vertex constants c0 to c3)
+// give the camera's eye frame by frame, which the rig keeps at its offset from the player's
+// place of the frame before (game_data/third_level_camera.h; end_to_end_third_level_camera_test
+// checks the rig itself): the eye less the offset is the player's place. The walk falls onto the
+// slope, climbs it and stops at the wall (game_data/third_level_collision.h).
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "process/end_to_end_run_checks.h"
 #include "process/end_to_end_third_level_run.h"
 #include "process/game_data/third_level.h"
+#include "process/game_data/third_level_camera.h"
 #include "process/game_data/third_level_collision.h"
 #include "process/game_data/third_level_player.h"
 
@@ -35,13 +38,17 @@ LevelLook PlayerRunLook() {
   return look;
 }
 
-// The eye of each frame that shows the level, from its first mesh's draw.
+// The player's place in each frame that shows the level: the eye of its first mesh's draw less
+// the camera rig's offset.
 std::vector<EyePoint> EyePath(const DrawLog& log, const LevelLook& look) {
   std::vector<EyePoint> path;
+  const float* offset = layout::kCameraEyeOffset;
   for (const size_t index : FramesShowingLevel(log, look)) {
     for (const DrawLogDraw& draw : log.frames[index].draws) {
       if (draw.vertex_hash != look.meshes.front().vertex_hash || !draw.transform) continue;
-      if (const std::optional<EyePoint> eye = EyeOfTransform(*draw.transform)) path.push_back(*eye);
+      if (const std::optional<EyePoint> eye = EyeOfTransform(*draw.transform)) {
+        path.push_back({eye->x - offset[0], eye->y - offset[1], eye->z - offset[2]});
+      }
       break;
     }
   }

@@ -6,6 +6,7 @@
 #include "game_data/level_objects.h"
 #include "game_data/pad_controls.h"
 #include "game_data/third_level_animation.h"
+#include "game_data/third_level_camera.h"
 #include "game_data/third_level_change.h"
 #include "game_data/third_level_collision.h"
 #include "game_data/third_level_player.h"
@@ -135,13 +136,18 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
                                               ControlRecordAddress(kSoundPlayControlRecord), at(event));
   for (const uint8_t byte : script.image) b.U8(byte);
   s.script_object = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, script.script_slot, false});
-  // The pad's player (third_level_player.h): its place, the viewer riding on it, the player.
+  // The pad's player (third_level_player.h): its place, the viewer, the player; the viewer
+  // follows the player through the camera rig (third_level_camera.h).
   const size_t place = AppendPlayerPlace(b);
   s.viewer = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, 0, true});
-  RideOnPlayer(b, kSnapshotBase, s.viewer, place);
   t.player = AppendPlayer(b, kSnapshotBase, kGlobalRootNode, place);
+  t.camera = AppendCameraRig(b, kSnapshotBase, s.viewer, t.player.object.node);
   // The walker (the level's player) and the records of the level's two sectors.
   t.sectors = AppendSectorObjects(s, kSnapshotBase, s.script_object);
+  // The pad's player is the level's main player, whom the camera rig follows; the walker's record
+  // after it.
+  t.sectors.lead_player_record = AppendLeadPlayerRecord(b, kSnapshotBase, t.player.object.node,
+                                                        t.sectors.player_record);
   // The object whose script puts the level's text on an overlay slot (third_level_text.h).
   const LevelTextRecords text = AppendLevelText(b, kSnapshotBase, kGlobalRootNode);
   // The object whose script spawns the level's effects (third_level_effects.h).
@@ -152,8 +158,9 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   const LevelChangeRecords change = AppendLevelChange(b, kSnapshotBase, kGlobalRootNode);
   // The object whose script moves the ripple pool's surface (third_level_surfaces.h).
   t.pool_object = AppendPoolObject(b, kSnapshotBase, kGlobalRootNode);
+  // The viewer first: the frame's first walk updates the front objects at the head of the list.
   LinkChildren(b, kSnapshotBase, s.global_root,
-               {s.script_object.node, s.viewer.node, t.player.object.node, t.sectors.walker.node,
+               {s.viewer.node, s.script_object.node, t.player.object.node, t.sectors.walker.node,
                 change.object.node, text.object.node, t.effects.object.node,
                 t.animation.swaying.node, t.animation.lifting.node,
                 t.pool_object.object.node});

@@ -19,6 +19,7 @@
 #include "game_data/level_data_encoders.h"
 #include "game_data/level_objects.h"
 #include "game_data/third_level_animation.h"
+#include "game_data/third_level_camera.h"
 #include "game_data/third_level_effects.h"
 #include "game_data/third_level_player.h"
 #include "game_data/third_level_sectors.h"
@@ -65,6 +66,7 @@ struct ThirdLevelSnapshot {
   std::vector<size_t> textures;     // the texture records
   ThirdLevelSectorRecords sectors;  // the second sector, the walker and the sector files' items
   PlayerRecords player;             // the pad's player (third_level_player.h)
+  CameraRigRecords camera;          // the viewer's camera rig (third_level_camera.h)
   ThirdLevelAnimationRecords animation;  // the animated objects (third_level_animation.h)
   LevelEffectsRecords effects;      // the object spawning the effects (third_level_effects.h)
   LevelSurfaceRecords surfaces;     // the ripple pool (third_level_surfaces.h)

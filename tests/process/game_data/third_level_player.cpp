@@ -253,10 +253,6 @@ PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t plac
   return r;
 }
 
-void RideOnPlayer(Bytes& b, uint32_t base, const ObjectRecords& viewer, size_t place) {
-  b.Patch(viewer.node + kNodeGlobalTransformWord, At(base, place));
-}
-
 std::vector<ImageBytes> PlayerMotionImageValues() {
   std::vector<ImageBytes> values;
   const auto entry = [&](uint32_t kind, uint32_t link, uint32_t create, uint32_t destroy,

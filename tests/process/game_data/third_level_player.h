@@ -1,9 +1,9 @@
 // The third level's player: an object under the global root that walks while the pad's right
 // direction is held. Its script binds pad slot 0's control pair 2 to the pad's right (the control
 // record the menu's right reads, pad_controls.h) and, every frame that player 0's control 2 is
-// down, moves its owner by the player's step. The level's viewer rides on the player (its node
-// names the player's global transform), so the view slot camera, posed from the viewer every
-// frame, follows the walk.
+// down, moves its owner by the player's step. The level's viewer follows the player through the
+// camera rig (third_level_camera.h), so the view slot camera, posed from the viewer every frame,
+// follows the walk.
 //
 // The player moves through the moving-object update: its motion link names a motion record, and
 // its first animation action (the animation component's first word, which the level start's
@@ -39,8 +39,7 @@ inline constexpr float kPlayerStep[3] = {0.25f, 0.0f, 0.0f};
 // the step after them.
 ScriptAsset BuildPlayerScript(uint32_t base);
 
-// The player's place: its global transform (an identity transform, 16-aligned), appended before
-// the viewer so that the viewer, which rides on it, never names a record past its own.
+// The player's place: its global transform (an identity transform, 16-aligned).
 size_t AppendPlayerPlace(Bytes& b);
 
 // The player object: its script (16-aligned), then the object with no object state record (not a
@@ -73,11 +72,8 @@ struct PlayerRecords {
 };
 PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t place);
 
-// The viewer rides on the player: its node names the player's place as its global transform. The
-// viewer is a permanent object, which no object walk updates; the view slot camera is posed from
-// its node's global transform every frame.
+// A node's global transform word.
 inline constexpr size_t kNodeGlobalTransformWord = 0x24;
-void RideOnPlayer(Bytes& b, uint32_t base, const ObjectRecords& viewer, size_t place);
 
 // The image values the player's motion needs: the component-kind entries of the motion link
 // (kind 2) and the slot record (kind 5), the collision moves' contact buffer (the collision

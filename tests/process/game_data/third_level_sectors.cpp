@@ -116,9 +116,11 @@ Bytes ThirdLevelFile(const Snapshot& s, const ThirdLevelSectorRecords& sectors, 
   o.view_slot_table = base + static_cast<uint32_t>(s.view_slots);
   o.root_node = base + static_cast<uint32_t>(s.root_node);
   const uint32_t player = base + static_cast<uint32_t>(sectors.player_record);
-  o.level_information[0] = player;
+  const bool lead = sectors.lead_player_record != 0;
+  o.level_information[0] =
+      lead ? base + static_cast<uint32_t>(sectors.lead_player_record) : player;
   o.level_information[1] = player;
-  o.level_information[2] = 1;
+  o.level_information[2] = lead ? 2 : 1;
   return BuildLevelFile(o);
 }
 

@@ -52,6 +52,8 @@ struct ThirdLevelSectorRecords {
   size_t walker_volume = 0;   // the walker's volume component
   size_t quitter_volume = 0;  // the quitting object's volume component
   size_t player_record = 0;
+  // The record before the walker's at the head of the chain (0: none, the walker's is the head).
+  size_t lead_player_record = 0;
   size_t model_entries = 0;  // the two model list entries, one after the other
   size_t object_items = 0;   // the two object list items, one after the other
 };
@@ -67,8 +69,8 @@ ThirdLevelSectorRecords AppendSectorObjects(Snapshot& s, uint32_t base,
 // level scene root; answers B's node. The caller links both under the level scene root.
 size_t AppendSecondSector(Snapshot& s, uint32_t base, const VolumeRecords& first, uint32_t colour);
 
-// The level file: the snapshot's view slot table and root node, and the player record chain of
-// the one walker.
+// The level file: the snapshot's view slot table and root node, and the player record chain: the
+// lead record (when there is one) then the walker's.
 Bytes ThirdLevelFile(const Snapshot& s, const ThirdLevelSectorRecords& sectors, uint32_t base);
 
 }  // namespace tavo::test::game_data

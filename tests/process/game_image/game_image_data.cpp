@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include <vdk/guest/registry.h>
+#include <vdkruntime/own_entries.h>
 
 #include "effects/behaviours/behaviours_records.h"
 #include "frontend/menus/front_end_material_records.h"
@@ -20,6 +21,7 @@
 #include "game_data/intro_movie.h"
 #include "game_data/level_data_encoders.h"
 #include "game_data/pad_controls.h"
+#include "game_data/third_level_camera.h"
 #include "game_data/third_level_effects.h"
 #include "game_data/third_level_player.h"
 #include "game_data/third_level_surfaces.h"
@@ -165,6 +167,10 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
   // Condition 145 (a control held down: the third level's walk) registers at its slot too.
   entry(interp::kConditionTable, 145, code);
   code += 4;
+  // The rig restart the third level's viewer calls: its entry of the game's own, as the console
+  // image's table would name the procedure's code.
+  entry(interp::kProcedureTable, game_data::kScriptProcRestartRig,
+        vdk::own::kScriptProcedures.Address(0));
   // The node move the level 1 script calls (procedure 175) is the node transform procedure the
   // game's code binds at slot 172: one code address in both slots.
   entry(interp::kProcedureTable, game_data::kScriptProcTransformSlot, code);
@@ -348,6 +354,9 @@ std::vector<GameImageDatum> GameImageData() {
     data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
   // The third level's pad player's motion: two more component kinds and the contact buffer.
   for (const game_data::ImageBytes& value : game_data::PlayerMotionImageValues())
+    data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
+  // The third level's camera rig: the tuning block's follow window.
+  for (const game_data::ImageBytes& value : game_data::CameraRigImageValues())
     data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
   // The ripple marker text and the ripple surfaces' constants (the third level's pool).
   for (const game_data::ImageBytes& value : game_data::ThirdLevelSurfaceImageValues())
