@@ -2,6 +2,7 @@
 // +z), one sphere and one box walked part by part and through a hand-planted tree, its material
 // exclusions, and the same geometry in a dynamic mesh.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,38 @@ TEST_F(MeshSegmentTest, WithoutATreeEveryPartIsWalked) {
   for (const SegmentCase& c : kSegmentCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Hits(c.start, c.delta, m_.mesh), c.result);
+  }
+}
+
+// Words of a mesh from level data naming memory that holds nothing: a part's record, a triangle
+// part's corners or face normals, or an element array outside the game's memory leave that part
+// out (its segments miss), with or without a tree; the other parts still answer.
+TEST_F(MeshSegmentTest, PartsWhoseRecordsOrArraysLieOutsideMemoryAreLeftOut) {
+  constexpr uint32_t kNowhere = 0x00100000;  // low memory the guest never commits
+  const std::vector<float> triangle_start{0.5f, 0.5f, 1}, triangle_delta{0, 0, -2};
+  const std::vector<float> sphere_start{5, 0, 3}, sphere_delta{0, 0, -6};
+  struct Case {
+    const char* name;
+    uint32_t word;  // the word changed
+    bool triangle, sphere;
+  };
+  for (const bool tree : {false, true}) {
+    if (tree) PlantTree({{0, 0, 1, 0}, {2, 0}});
+    const Case cases[] = {
+        {"the triangle part's record", m_.parts + 0, false, true},
+        {"the corners", triangles_ + 4, false, true},
+        {"the face normals", triangles_ + 8, false, true},
+        {"the sphere part's record", m_.parts + 4, true, false},
+        {"the spheres", spheres_ + 0, true, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (tree ? " through the tree" : ""));
+      const uint32_t kept = ReadU32(c.word);
+      PlantU32(c.word, kNowhere);
+      EXPECT_EQ(Hits(triangle_start, triangle_delta, m_.mesh), c.triangle ? 1u : 0u);
+      EXPECT_EQ(Hits(sphere_start, sphere_delta, m_.mesh), c.sphere ? 1u : 0u);
+      PlantU32(c.word, kept);
+    }
   }
 }
 

@@ -171,6 +171,43 @@ TEST_F(SegmentQueriesTest, ElementsNamingVerticesOutsideTheMeshAreNeverHits) {
   EXPECT_EQ(kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, m.mesh, 3, kCount, kList), 0u);
 }
 
+// A mesh from level data whose words name memory that holds nothing: a part record, a triangle
+// part's corners or face normals, or an element array outside the game's memory makes its part
+// a free one, which the walk passes over; the other parts still answer.
+TEST_F(SegmentQueriesTest, PartsWhoseRecordsOrArraysLieOutsideMemoryArePassedOver) {
+  constexpr uint32_t kNowhere = 0x00100000;  // low memory the guest never commits
+  Segment({1, 1, 5}, {1, 1, -5});
+  struct Case {
+    const char* name;
+    int slot;        // the part slot whose word is changed (0 the triangles, 1 the sphere)
+    uint32_t field;  // the offset in the part's record, or kRecordWord for the slot's word
+    std::vector<uint16_t> parts;
+  };
+  constexpr uint32_t kRecordWord = 0xFFFFFFFF;
+  const Case cases[] = {
+      {"the triangle part's record", 0, kRecordWord, {1, 2}},
+      {"the triangle corners", 0, 4, {1, 2}},
+      {"the face normals", 0, 8, {1, 2}},
+      {"the sphere part's record", 1, kRecordWord, {0, 2}},
+      {"the spheres", 1, 0, {0, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlantedMesh m = Scene();
+    const uint32_t slot = m.parts + 4 * static_cast<uint32_t>(c.slot);
+    if (c.field == kRecordWord) {
+      PlantU32(slot, kNowhere);
+    } else {
+      PlantU32(ReadU32(slot) + c.field, kNowhere);
+    }
+    EXPECT_EQ(kCollectSegmentHitsCollisionMesh(kStart, kEnd, kDelta, m.mesh, 8, kCount, kList),
+              1u);
+    std::vector<uint16_t> parts;
+    for (const HitEntry& hit : Hits()) parts.push_back(hit.part);
+    EXPECT_EQ(parts, c.parts);
+  }
+}
+
 TEST_F(SegmentQueriesTest, TheTreeWalkTestsEachItemOnceThroughItsLeaves) {
   const PlantedMesh m = Scene();
   // Items: triangle 0 (part 0), sphere 1 (part 1), box 2 (part 2). Two leaves split at z = 1,

@@ -5,6 +5,8 @@
 // Every index read from the mesh, its parts or the tree's leaf lists is used only inside the
 // counts it indexes; an item that names a part, element, vertex or item number outside them is
 // passed over as a miss (and, on the tree path, left unstamped).
+#include <vdk/guest/held.h>
+
 #include "render/collision/collision_api.h"
 #include "render/collision/collision_records.h"
 #include "render/collision/geometry.h"
@@ -81,6 +83,34 @@ TriangleArrays CollisionTriangles(uint32_t part) {
   return {p.triangles.get().address(), p.faceNormals.get().address(), TriangleCountOf(p)};
 }
 
+// Whether part p of a collision mesh from level data can be read: its slot's kind and record
+// words, the record and its element arrays (or corners and face normals) whole in the game's
+// memory. A part count past the arrays, or a word naming nothing, leaves the part out.
+bool PartInMemory(GuestPtr<CollisionMesh> mesh, int32_t p) {
+  const uint32_t index = static_cast<uint32_t>(p);
+  if (!vdk::guest::HoldsBytes(mesh->partKinds.get().address() + 2 * index, 2) ||
+      !vdk::guest::HoldsBytes(mesh->parts.get().address() + 4 * index, 4))
+    return false;
+  const uint16_t kind = PartKindAt(mesh, p);
+  const uint32_t part = mesh->parts.get()[p];
+  if (kind == kPartTriangles) {
+    if (!vdk::guest::Holds<TrianglePart>(part)) return false;
+    const TriangleArrays t = CollisionTriangles(part);
+    const uint32_t count = t.count > 0 ? static_cast<uint32_t>(t.count) : 0;
+    return count == 0 || (vdk::guest::HoldsBytes(t.triangles, count * sizeof(TriangleCorners)) &&
+                          vdk::guest::HoldsBytes(t.normals, count * 12));
+  }
+  if (kind == kPartSpheres || kind == kPartBoxes) {
+    if (!vdk::guest::Holds<ElementPart>(part)) return false;
+    const auto& elements = vdk::guest::At<ElementPart>(part);
+    const int32_t n = ElementCountOf(elements);
+    const uint32_t count = n > 0 ? static_cast<uint32_t>(n) : 0;
+    const uint32_t size = kind == kPartSpheres ? sizeof(SphereElement) : sizeof(BoxElement);
+    return count == 0 || vdk::guest::HoldsBytes(elements.elements, count * size);
+  }
+  return true;
+}
+
 // Element j of part p of the collision mesh, when it is inside the part: whether it is left out
 // by its material, or else whether the segment meets it. The kinds other than 1, 7 and 8 answer
 // nothing.
@@ -88,6 +118,7 @@ enum class ItemOutcome { kOutside, kExcluded, kMiss, kHit };
 
 ItemOutcome TestCollisionItem(uint32_t start, uint32_t delta, GuestPtr<CollisionMesh> mesh,
                               const MeshView& view, int32_t p, int32_t j) {
+  if (!PartInMemory(mesh, p)) return ItemOutcome::kOutside;
   const uint16_t kind = PartKindAt(mesh, p);
   const uint32_t part = mesh->parts.get()[p];
   if (kind == kPartTriangles) {
@@ -159,6 +190,7 @@ uint32_t SegmentHitsCollisionMesh(uint32_t start, uint32_t delta, uint32_t mesh_
   if (mesh->tree.get().address() != 0) return SegmentHitsTree(start, delta, mesh, view);
   const int32_t part_count = PartCountOf(*mesh);
   for (int32_t p = 0; p < part_count; ++p) {
+    if (!PartInMemory(mesh, p)) continue;
     const uint16_t kind = PartKindAt(mesh, p);
     const uint32_t part = mesh->parts.get()[p];
     if (kind == kPartTriangles) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vdk/guest/held.h>
 #include <vdk/guest/pointer.h>
 
 #include "render/collision/collision_records.h"
@@ -52,9 +53,14 @@ inline MeshView ViewOfDynamicMesh(uint32_t address) {
           offsetof(spatial::TriangleListPart, triangleCount)};
 }
 
-// The part record of slot p, 0 for a slot outside the mesh or a free one.
+// The part record of slot p, 0 for a slot outside the mesh or a free one; a slot whose word or
+// kind lies outside the game's memory (a part count past the arrays) is free too.
 inline uint32_t PartRecord(const MeshView& m, int32_t p) {
   if (p < 0 || p >= m.part_count) return 0;
+  const uint32_t index = static_cast<uint32_t>(p);
+  if (!vdk::guest::HoldsBytes(m.parts + 4 * index, 4) ||
+      !vdk::guest::HoldsBytes(m.kinds + 2 * index, 2))
+    return 0;
   return vdk::GuestPtr<vdk::be_u32>(m.parts)[p];
 }
 inline uint16_t KindOf(const MeshView& m, int32_t p) {

@@ -56,17 +56,32 @@ struct PartView {
   uint32_t normals = 0;   // a triangle part's face normals
 };
 
+// A part whose record, elements or face normals do not lie whole in the game's memory (words of
+// a mesh from level data naming nothing) is passed over as a free one.
 PartView ViewOfPart(const MeshView& m, int32_t p) {
   PartView v;
   v.kind = KindOf(m, p);
   if (v.kind != kPartTriangles && v.kind != kPartSpheres && v.kind != kPartBoxes) return v;
   v.record = PartRecord(m, p);
+  const uint32_t record_bytes =
+      v.kind == kPartTriangles ? m.tri_count_offset + 2 : uint32_t{sizeof(ElementPart)};
+  if (!vdk::guest::HoldsBytes(v.record, record_bytes)) return PartView{};
   v.count = ElementCountOf(m, v.kind, v.record);
+  uint32_t element_bytes = 0;
   if (v.kind == kPartTriangles) {
     v.elements = vdk::guest::At<vdk::be_u32>(v.record + m.tri_array_offset);
     v.normals = vdk::guest::At<vdk::be_u32>(v.record + m.tri_normal_offset);
+    element_bytes = sizeof(TriangleCorners);
   } else {
     v.elements = GuestPtr<ElementPart>(v.record)->elements;
+    element_bytes = v.kind == kPartSpheres ? uint32_t{sizeof(SphereElement)}
+                                           : uint32_t{sizeof(BoxElement)};
+  }
+  const uint32_t count = static_cast<uint32_t>(v.count);
+  if (count == 0) return v;
+  if (!vdk::guest::HoldsBytes(v.elements, count * element_bytes) ||
+      (v.kind == kPartTriangles && !vdk::guest::HoldsBytes(v.normals, count * 12))) {
+    return PartView{};
   }
   return v;
 }
