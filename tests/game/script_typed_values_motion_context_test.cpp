@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/typed_values/object_motion_context_records.h"
@@ -218,6 +219,35 @@ TEST_F(MotionContextTest, MissingRecordsLeaveTheirFieldsZero) {
   tv::kRunObjectMotionSteps(0);
   tv::kRunObjectMotionSteps(kNode);
   EXPECT_TRUE(log_.empty());
+}
+
+// Level data's words: an object's motion cell word naming no memory, or a cell naming a record
+// that does not lie whole in memory, is no motion record: the context holds none, and a linked
+// node's such record is no link (its own motion stands for the linked motion).
+TEST_F(MotionContextTest, MotionCellsOrRecordsOutsideMemoryAreNoRecord) {
+  constexpr uint32_t kNowhere = 0x00100000;  // low memory the guest never commits
+  const std::pair<uint32_t, uint32_t> words[] = {
+      {kObj + 8, kNowhere}, {kCell, kNowhere}, {kCell, 0xFFFFFF00}};
+  for (const auto& [address, value] : words) {
+    SCOPED_TRACE(address);
+    PlantU32(kObj + 8, kCell);
+    PlantU32(kCell, kMotion);
+    PlantU32(address, value);
+    PlantBytes(kCtx, std::vector<uint8_t>(208, 0xEE));
+    tv::kBuildObjectMotionContext(kNode, kCtx);
+    EXPECT_EQ(ReadU32(kCtx + 0x00), 0u);
+    EXPECT_EQ(ReadU32(kCtx + 0x04), 0u);
+    EXPECT_EQ(ReadU32(kCtx + 0x08), kStateRec);
+  }
+  PlantU32(kObj + 8, kCell);
+  PlantU32(kCell, kMotion);
+  own_[0] = 3;
+  own_[1] = 4;
+  PlantU32(kSavedBlk + 0x68, kLinked);
+  PlantU32(kLinkedCell, kNowhere);
+  tv::kBuildObjectMotionContext(kNode, kCtx);
+  EXPECT_EQ(ReadU8(kCtx + 0x90), 1);
+  EXPECT_EQ(ReadVector(kCtx + 0x94), (Floats{3, 4, 0}));
 }
 
 // The steps run in their order on the object's context; the two linked steps only when the
