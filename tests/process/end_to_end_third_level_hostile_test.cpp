@@ -366,9 +366,17 @@ std::vector<HostileRow> Rows() {
       {"PlayerStepPastTheBlock", SnapshotFile(), Word(step_node, kPastTheBlock), Ending::kGoesOn,
        ""},
       {"PlayerRulesPastTheBlock", SnapshotFile(), Word(rules, kPastTheBlock), Ending::kGoesOn, ""},
+      // The pad's player is the level's main player (the head of the player record chain, whom
+      // the camera rig follows): without its script slot or its volume component the replay
+      // leaves its node a plain grouping node, the sector pass finds the main player in no sector
+      // and takes every frame for the first, so sector B is never shown and the level runs on
+      // until the guard.
       {"PlayerScriptSlotUncommitted", SnapshotFile(),
        Word(player.object.game_object + layout::kObjectScriptSlotWord, kUncommitted),
-       Ending::kGoesOn, ""},
+       Ending::kRuns, ""},
+      {"PlayerVolumeComponentUncommitted", SnapshotFile(),
+       Word(player.object.game_object + layout::kObjectVolumeWord, kUncommitted), Ending::kRuns,
+       ""},
       // The camera rig (third_level_camera.h): the main player record's node naming no record
       // (the level start's reset makes it the viewer's pivot reference, which the rig restart
       // reads every frame; the sector pass finds the main player in no sector, so it takes every
@@ -383,9 +391,6 @@ std::vector<HostileRow> Rows() {
        Ending::kGoesOn, ""},
       {"CameraRigDescriptorPastTheBlock", SnapshotFile(),
        Word(t.camera.action + layout::kActionMotionDescriptorWord, kPastTheBlock), Ending::kGoesOn,
-       ""},
-      {"PlayerVolumeComponentUncommitted", SnapshotFile(),
-       Word(player.object.game_object + layout::kObjectVolumeWord, kUncommitted), Ending::kGoesOn,
        ""},
       // The texture files: the level goes on without the texture.
       {"TextureCutShort", TextureFile(0), CutTo(100), Ending::kGoesOn, "Image file at "},

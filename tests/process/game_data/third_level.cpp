@@ -140,14 +140,14 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   // follows the player through the camera rig (third_level_camera.h).
   const size_t place = AppendPlayerPlace(b);
   s.viewer = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, 0, true});
+  t.camera = AppendCameraRig(b, kSnapshotBase, s.viewer);
   t.player = AppendPlayer(b, kSnapshotBase, kGlobalRootNode, place);
-  t.camera = AppendCameraRig(b, kSnapshotBase, s.viewer, t.player.object.node);
   // The walker (the level's player) and the records of the level's two sectors.
   t.sectors = AppendSectorObjects(s, kSnapshotBase, s.script_object);
   // The pad's player is the level's main player, whom the camera rig follows; the walker's record
   // after it.
-  t.sectors.lead_player_record = AppendLeadPlayerRecord(b, kSnapshotBase, t.player.object.node,
-                                                        t.sectors.player_record);
+  t.sectors.lead_player_record = AppendLeadPlayerRecord(
+      b, kSnapshotBase, s.viewer, t.player.object.node, t.sectors.player_record);
   // The object whose script puts the level's text on an overlay slot (third_level_text.h).
   const LevelTextRecords text = AppendLevelText(b, kSnapshotBase, kGlobalRootNode);
   // The object whose script spawns the level's effects (third_level_effects.h).

@@ -63,7 +63,7 @@ void PlaceAtFirstEye(Bytes& b, size_t transform) {
     b.Patch(transform + kTransformTranslation + 4 * k, Bits(kCameraEyeOffset[k]));
 }
 
-void WriteRigBlock(Bytes& b, uint32_t base, size_t block, size_t player_node) {
+void WriteRigBlock(Bytes& b, size_t block) {
   b.Patch(block + kBlockDistanceMin, Bits(kCameraEyeDistance));
   b.Patch(block + kBlockDistanceMax, Bits(kCameraEyeDistance));
   b.Patch(block + kBlockBaseYaw, Bits(0.0f));
@@ -72,7 +72,6 @@ void WriteRigBlock(Bytes& b, uint32_t base, size_t block, size_t player_node) {
   b.Patch(block + kBlockPitchRange, Bits(0.0f));
   b.Patch(block + kBlockHeightMin, Bits(-kCameraHeightReach));
   b.Patch(block + kBlockHeightMax, Bits(kCameraHeightReach));
-  b.Patch(block + kBlockPivotWord, At(base, player_node));
   b.Patch(block + kBlockFlagsAHalf,
           uint32_t{kCameraFlagsA} << 16 | uint32_t{kCameraFlagsB});
 }
@@ -98,8 +97,7 @@ ScriptAsset BuildCameraScript(uint32_t base) {
   return script;
 }
 
-CameraRigRecords AppendCameraRig(Bytes& b, uint32_t base, const ObjectRecords& viewer,
-                                 size_t player_node) {
+CameraRigRecords AppendCameraRig(Bytes& b, uint32_t base, const ObjectRecords& viewer) {
   CameraRigRecords r;
   Align16(b);
   r.script = BuildCameraScript(At(base, b.size()));
@@ -135,11 +133,14 @@ CameraRigRecords AppendCameraRig(Bytes& b, uint32_t base, const ObjectRecords& v
   PlaceAtFirstEye(b, viewer.animation + kAnimationLocal);
   PlaceAtFirstEye(b, b.WordAt(viewer.node + kNodeGlobalTransformWord) - base);
   for (size_t i = 0; i < kObjectStateBlocks; ++i)
-    WriteRigBlock(b, base, viewer.blocks + i * kObjectStateBlockBytes, player_node);
+    WriteRigBlock(b, viewer.blocks + i * kObjectStateBlockBytes);
   return r;
 }
 
-size_t AppendLeadPlayerRecord(Bytes& b, uint32_t base, size_t player_node, size_t next_record) {
+size_t AppendLeadPlayerRecord(Bytes& b, uint32_t base, const ObjectRecords& viewer,
+                              size_t player_node, size_t next_record) {
+  for (size_t i = 0; i < kObjectStateBlocks; ++i)
+    b.Patch(viewer.blocks + i * kObjectStateBlockBytes + kBlockPivotWord, At(base, player_node));
   Align16(b);
   const size_t record = b.size();
   b.U32(0).U32(At(base, player_node)).U32(At(base, next_record));

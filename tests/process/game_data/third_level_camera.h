@@ -75,17 +75,20 @@ struct CameraRigRecords {
   size_t descriptor = 0;     // the kind-0 motion descriptor
   size_t action = 0;
 };
-// Makes the viewer (appended by AppendLevelObject as the viewer, its global transform its own)
-// the follower of the player's node: appends its script and its motion records, places it at
-// its first eye, and writes the rig's values into its four state blocks.
-CameraRigRecords AppendCameraRig(Bytes& b, uint32_t base, const ObjectRecords& viewer,
-                                 size_t player_node);
+// Makes the viewer (appended by AppendLevelObject as the viewer, its global transform its own) a
+// follower: appends its script and its motion records (right after the viewer, so that a cut of
+// the snapshot inside a later object leaves the viewer whole), places it at its first eye, and
+// writes the rig's values into its four state blocks.
+CameraRigRecords AppendCameraRig(Bytes& b, uint32_t base, const ObjectRecords& viewer);
 
-// The player record that makes the pad's player the level's main player, the head of the player
-// record chain before the walker's record (third_level_sectors.h): a state record's reset at the
-// level start makes the main player's node the default block's pivot reference. No pending node,
-// the player's node current, the walker's record next.
-size_t AppendLeadPlayerRecord(Bytes& b, uint32_t base, size_t player_node, size_t next_record);
+// Makes the pad's player the level's main player, whom the viewer follows: appends its player
+// record, the head of the player record chain before the walker's record (third_level_sectors.h:
+// no pending node, the player's node current, the walker's record next), and names the player's
+// node as the pivot reference of the viewer's four state blocks. The state record's reset at the
+// level start makes the main player's node the default block's pivot reference (and the current
+// block is reloaded from it), so the blocks' own word is what the run uses.
+size_t AppendLeadPlayerRecord(Bytes& b, uint32_t base, const ObjectRecords& viewer,
+                              size_t player_node, size_t next_record);
 
 // The image values the rig reads: the angle constants its windows wrap by and the tuning block's
 // angle step (the image's procedure table binds the rig restart procedure at
