@@ -466,6 +466,7 @@ class MotionWriteBackTest : public MotionContextTest {
     PlantFloat(kSavedBlk + 0x54, 0);
     PlantFloat(kSavedBlk + 0x58, 9);
     PlantU32(kSavedBlk + 0x68, kLinked);
+    PlantU32(kMotion + 12, 0x4);  // the 808-byte size: the write-back's block lies in its last part
   }
 };
 
@@ -536,6 +537,37 @@ TEST_F(MotionWriteBackTest, NothingWithoutAMotionRecord) {
   PlantU32(kObj + 8, 0);
   tv::kStoreMotionContextResults(kCtx);
   EXPECT_EQ(ReadU32(kMotion + 0x200), 0u);
+}
+
+// The motion cell and the record it names come from level data: a cell naming no memory, a
+// record not whole in memory, or a record without its last part (where the block written lies)
+// gets nothing written, neither the record nor the saved block.
+TEST_F(MotionWriteBackTest, NothingThroughACellOrRecordNamingNoWholeFullRecord) {
+  constexpr uint32_t kNowhere = 0x00100000;  // low memory the guest never commits
+  struct Case {
+    const char* name;
+    uint32_t address;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"cell outside memory", kObj + 8, kNowhere},
+      {"record outside memory", kCell, kNowhere},
+      {"record across the end of memory", kCell, 0xFFFFFE00},
+      {"basic record", kMotion + 12, 0x1},
+      {"extended record", kMotion + 12, 0x2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantU32(kObj + 8, kCell);
+    PlantU32(kCell, kMotion);
+    PlantU32(kMotion + 12, 0x4);
+    PlantBytes(kMotion + 0x200, std::vector<uint8_t>(0x78, 0xEE));
+    PlantU32(kSavedBlk + 0x3C, 0x80000000u);
+    PlantU32(c.address, c.value);
+    tv::kStoreMotionContextResults(kCtx);
+    EXPECT_EQ(ReadBytes(kMotion + 0x200, 0x78), std::vector<uint8_t>(0x78, 0xEE));
+    EXPECT_EQ(ReadU32(kSavedBlk + 0x3C), 0x80000000u) << "the saved pair keeps its zero";
+  }
 }
 
 }  // namespace

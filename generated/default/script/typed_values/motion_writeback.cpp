@@ -12,7 +12,9 @@
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_records.h"
+#include "motion/camera/camera_records.h"
 #include "script/typed_values/motion_links_internal.h"
+#include "script/typed_values/motion_procedures_internal.h"
 #include "script/typed_values/object_motion_context_records.h"
 #include "script/typed_values/typed_values_api.h"
 #include "script/vectors/vectors_api.h"
@@ -138,10 +140,11 @@ void StoreMotionContextResults(uint32_t context_address) {
   const ObjectMotionContext& context = vdk::guest::At<ObjectMotionContext>(context_address);
   const uint32_t object = interpreter::HandleObject(context.node);
   if (object == 0) return;
-  const uint32_t cell = vdk::guest::At<GameObject>(object).motion_link;
-  if (cell == 0) return;
-  const uint32_t motion = engine::objects::kReadCellWord(cell);
-  if (motion == 0) return;
+  // The cell and the record come from level data: only a whole record with its last part (where
+  // the block written lies) takes the results.
+  const uint32_t motion = MotionRecordOf(context.node).address();
+  if (motion == 0 || !motion::camera::HasFullPart(vdk::guest::At<MotionRecord>(motion).state_flags))
+    return;
   const uint32_t saved = context.saved_block;
   const uint32_t state = context.state_record;
   if (saved == 0 || state == 0) return;
