@@ -457,6 +457,30 @@ TEST_F(RigRestartTest, APivotOrPivotRecordsNamingNoMemoryStopTheRestart) {
   }
 }
 
+// The follower's state record and its four block words come from level data: a record or a
+// block naming no whole record in memory is no state record, and neither the restart nor the
+// pending rig state reads or writes through it.
+TEST_F(RigRestartTest, AStateRecordOrBlockNamingNoMemoryIsNoStateRecord) {
+  const std::pair<uint32_t, uint32_t> words[] = {
+      {kObject + 16, 0x00100000},       {kObject + 16, 0xFFFFFF00},
+      {kStateRecord + 0, 0x00100000},   {kStateRecord + 4, 0x00100000},
+      {kStateRecord + 8, 0x00100000},   {kStateRecord + 12, 0x00100000},
+      {kStateRecord + 12, 0xFFFFFFC0},  {kStateRecord + 4, 0},
+  };
+  for (const auto& [address, value] : words) {
+    SCOPED_TRACE(testing::Message() << std::hex << address << " " << value);
+    PlantWorld();
+    PlantU32(address, value);
+    EXPECT_EQ(CallProcedure(400, kRestartRig, {}), AfterArgs(0));
+    EXPECT_EQ(log_, CallLog{});
+    EXPECT_EQ(ReadU8(kStateRecord + 598), 9) << "nothing of the record is written";
+    PlantU8(kStateRecord + 380, 1);
+    EXPECT_EQ(CallProcedure(400, kApplyPending, {}), AfterArgs(0));
+    EXPECT_EQ(log_, CallLog{});
+    EXPECT_EQ(ReadU16(kSavedBlock + 114), 0);
+  }
+}
+
 TEST_F(RigRestartTest, APivotMotionWithoutItsSubRecordSettlesWithoutSamples) {
   PlantU32(kPivotMotion + 328, 0);
   CallProcedure(400, kRestartRig, {});

@@ -67,7 +67,21 @@ void RunRigGeometry(uint32_t context) {
 }  // namespace
 
 uint32_t TargetStateRecord(uint32_t target) {
-  return engine::objects::NodeStateRecordOf(target);
+  const uint32_t record = engine::objects::NodeStateRecordOf(target);
+  // The record comes from level data.
+  return vdk::guest::Holds<ObjectStateRecord>(record) ? record : 0;
+}
+
+uint32_t TargetRigStateRecord(uint32_t target) {
+  const uint32_t record = TargetStateRecord(target);
+  if (record == 0) return 0;
+  // Its four block words come from level data too: the rig steps read and write every block.
+  const ObjectStateRecord& r = At<ObjectStateRecord>(record);
+  for (const uint32_t block : {uint32_t{r.default_block}, uint32_t{r.current_block},
+                               uint32_t{r.initial_block}, uint32_t{r.saved_block}}) {
+    if (!vdk::guest::Holds<ObjectStateBlock>(block)) return 0;
+  }
+  return record;
 }
 
 uint32_t ProcSetRigParam(uint32_t owner, uint32_t first) {
@@ -129,7 +143,7 @@ uint32_t ProcSetEngineByte(uint32_t owner, uint32_t first) {
 uint32_t ProcApplyPendingRigState(uint32_t owner, uint32_t first) {
   vdk::guest::Enter<"ProcApplyPendingRigState">();
   const uint32_t target = builtins::ResolveProcedureTarget(owner, builtins::OwnIndex(first));
-  const StateRef state(TargetStateRecord(target));
+  const StateRef state(TargetRigStateRecord(target));
   if (state.address() == 0) return first;
   if (state->byte_17c == 0) {
     const auto global = vdk::GuestPtr<engine::scene::SceneNode>(target)->global.get();
@@ -163,7 +177,7 @@ uint32_t ProcApplyPendingRigState(uint32_t owner, uint32_t first) {
 uint32_t ProcRestartRig(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kProcRestartRig);
   const uint32_t target = builtins::ResolveProcedureTarget(owner, builtins::OwnIndex(first));
-  const StateRef state(TargetStateRecord(target));
+  const StateRef state(TargetRigStateRecord(target));
   if (state.address() == 0) return first;
   const engine::objects::component::StateRef record(state.address());
   engine::objects::kSetStateRecordByte598(record, 0);

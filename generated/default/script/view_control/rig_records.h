@@ -55,7 +55,9 @@ inline constexpr auto kRigSampleWeightScale = image::kImageFloat5DA0;
 inline constexpr uint32_t kRigMoveModeGoal = 2;
 
 // The state record of a target's object (the target's +4, the object's +16); 0 for a target, an
-// object or a record of 0.
+// object or a record of 0, and for a record not whole in memory.
 uint32_t TargetStateRecord(uint32_t target);
+// The same for the rig's runs: 0 too when one of the record's four blocks is not whole in memory.
+uint32_t TargetRigStateRecord(uint32_t target);
 
 }  // namespace tavo::script::view_control
