@@ -72,6 +72,22 @@ TEST_F(DriverTest, StandingStillSetsTheBitAndCountsUpToTheLimit) {
   }
 }
 
+// The context's sub-record word is the motion record's, from level data: one naming no whole
+// sub-record is none, and the object stands still as one without a sub-record.
+TEST_F(DriverTest, ASubRecordWordNamingNoMemoryIsNoSubRecord) {
+  for (const uint32_t word : {0x00100000u, 0xFFFFFF00u, 0u}) {
+    SCOPED_TRACE(word);
+    PlantU32(kCtx + 0, word);
+    PlantU8(kRecord + 116, 0);
+    PlantFloat(kRecord + 112, 5.0f);
+    log_.clear();
+    vectors::kUpdateObjectBehaviour(kCtx);
+    EXPECT_EQ(ReadFloat(kRecord + 112), 8.0f);
+    EXPECT_NE(ReadU8(kRecord + 116) & 0x04, 0);
+    EXPECT_EQ(log_, (Log{"alternate", "search", "step A", "step B", "retarget"}));
+  }
+}
+
 TEST_F(DriverTest, AnEngineResetRestartsFromTheCurrentBlockAndEndsInStateZero) {
   PlantU8(kResetFlag, 1);
   PlantFloat(kCurrent + 56, 1.25f);

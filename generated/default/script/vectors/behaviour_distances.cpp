@@ -127,9 +127,10 @@ void ComputeBehaviourDistances(uint32_t context) {
   const float moving = MotionLength(context) * TuneB(kTuneAimMotion);
   if (moving > d3) d3 = moving;
   vdk::guest::At<vdk::be_f32>(Address(c.value_cc)) = d3;
-  if (IsZero(a) || c.motion_word == 0) return;
+  const uint32_t sub_record = SubRecordOf(c);
+  if (IsZero(a) || sub_record == 0) return;
   const HostVec3 velocity =
-      Load(Address(vdk::guest::At<typed_values::MotionSubRecord>(c.motion_word).part_velocity));
+      Load(Address(vdk::guest::At<typed_values::MotionSubRecord>(sub_record).part_velocity));
   if (IsZero(velocity)) return;
   if (Dot(velocity, a) < *image::kImageFloatFED4) {
     const uint32_t value = vdk::guest::At<vdk::be_u32>(image::kImageFloat9BD0.address());

@@ -35,9 +35,9 @@ void StoreParamWord(ObjectStateBlock& block, uint32_t index, uint32_t word) {
 
 void UpdateStandStill(const ObjectMotionContext& c, ObjectStateRecord& record) {
   float speed = 0.0f;
-  if (c.motion_word != 0) {
+  if (const uint32_t sub_record = SubRecordOf(c); sub_record != 0) {
     const HostVec3 v =
-        Load(Address(vdk::guest::At<typed_values::MotionSubRecord>(c.motion_word).velocity));
+        Load(Address(vdk::guest::At<typed_values::MotionSubRecord>(sub_record).velocity));
     speed = static_cast<float>(std::sqrt(static_cast<double>(LengthSquared(v))));
   }
   if (speed < TuneA(kTuneStandStillSpeed)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
 
@@ -91,6 +92,13 @@ uint32_t Address(const Field& field) {
 // for an object without them has zeros there).
 inline bool HasRecords(const ObjectMotionContext& c) {
   return c.state_record != 0 && c.saved_block != 0;
+}
+
+// The context's motion sub-record (the motion record's +328 word, which comes from level data): 0
+// when the word names no whole sub-record in memory.
+inline uint32_t SubRecordOf(const ObjectMotionContext& c) {
+  const uint32_t word = c.motion_word;
+  return vdk::guest::HoldsBytes(word, engine::objects::kMotionSecondBufferSize) ? word : 0;
 }
 
 inline float TuneA(uint32_t index) {

@@ -44,9 +44,8 @@ inline constexpr uint32_t kModeRelocate = 3;
 inline constexpr uint32_t kModeRelocateNoSource = 2;
 
 uint8_t OwnerFlags(const ObjectMotionContext& c) {
-  return c.motion_word == 0
-             ? 0
-             : uint8_t{vdk::guest::At<vdk::be_u8>(c.motion_word + kOwnerFlagsOffset)};
+  const uint32_t sub_record = SubRecordOf(c);
+  return sub_record == 0 ? 0 : uint8_t{vdk::guest::At<vdk::be_u8>(sub_record + kOwnerFlagsOffset)};
 }
 uint32_t RelocateMode(const ObjectStateBlock& saved) {
   return (saved.half_72 & kFlagsBBothSources) != 0 ? kModeRelocateNoSource : kModeRelocate;

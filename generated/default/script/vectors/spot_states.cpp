@@ -74,8 +74,8 @@ void SettleGeometryTest(const ObjectMotionContext& c, const ObjectStateRecord& r
     return;
   }
   HostVec3 a{0.0f, 0.0f, 0.0f};
-  if (c.motion_word != 0)
-    a = Load(Address(vdk::guest::At<typed_values::MotionSubRecord>(c.motion_word).velocity));
+  if (const uint32_t sub_record = SubRecordOf(c); sub_record != 0)
+    a = Load(Address(vdk::guest::At<typed_values::MotionSubRecord>(sub_record).velocity));
   const HostVec3 b = Sub(Load(Address(c.source_point)), Load(Address(c.position)));
   if (NearZero(a) || NearZero(b) || IsZero(a) || IsZero(b)) return;
   if (std::fabs(Dot(Normalised(a), Normalised(b))) > *image::kImageFloatF40C)
