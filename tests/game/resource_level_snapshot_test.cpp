@@ -302,6 +302,51 @@ TEST_F(SnapshotTest, ANodeKeepsItsObjectOnlyWhenTheObjectsRecordsAreWhole) {
   }
 }
 
+// An object's motion link word naming no link in the game's memory is cut to 0 and the object
+// kept (it goes on without motion); a link in the game's memory stays, the link's first word whole
+// being all the replay asks of it.
+TEST_F(SnapshotTest, AMotionLinkNamingNoMemoryIsCutAndTheObjectKept) {
+  constexpr uint32_t kObjectBytes = 44, kAnimationBytes = 436, kLinkBytes = 12;
+  constexpr uint32_t kMotionLinkWord = 8;
+  enum class Link : uint8_t { kInTheBlock, kUncommitted, kAcrossTheEndOfMemory, kLastWordOfTheBlock };
+  const struct {
+    const char* name;
+    Link link;
+    bool kept;
+  } cases[] = {
+      {"a link in the block", Link::kInTheBlock, true},
+      {"a link in memory never committed", Link::kUncommitted, false},
+      {"a link across the end of the address space", Link::kAcrossTheEndOfMemory, false},
+      {"a link whose first word is the block's last", Link::kLastWordOfTheBlock, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [s, node] = SnapshotWithOneRootChild(2);
+    const auto at = [](size_t offset) { return kSnapshot + static_cast<uint32_t>(offset); };
+    const size_t animation = s.bytes.size();
+    s.bytes.Fill(kAnimationBytes, 0);
+    const size_t object = s.bytes.size();
+    s.bytes.Fill(kObjectBytes, 0);
+    const size_t link = s.bytes.size();
+    s.bytes.Fill(kLinkBytes, 0);
+    s.bytes.Fill(4, 0);
+    const size_t last_word = s.bytes.size() - 4;
+    s.bytes.Patch(node + 4, at(object));
+    s.bytes.Patch(object, at(animation));
+    s.bytes.Patch(object + 4, at(animation));
+    const uint32_t word = c.link == Link::kInTheBlock         ? at(link)
+                          : c.link == Link::kUncommitted      ? 0x00100000u
+                          : c.link == Link::kLastWordOfTheBlock ? at(last_word)
+                                                                : 0xFFFFFFFEu;
+    s.bytes.Patch(object + kMotionLinkWord, word);
+    ASSERT_NE(Replay(s, false, false), 0u);
+    ASSERT_EQ(ReadU32(kSceneRoot), at(s.root_node));
+    EXPECT_EQ(ReadU32(at(node)), 2u) << "the node keeps its object";
+    EXPECT_EQ(ReadU32(at(node) + 4), at(object));
+    EXPECT_EQ(ReadU32(at(object) + kMotionLinkWord), c.kept ? word : 0u);
+  }
+}
+
 // A volume node under the level's root: after the replay it keeps its volume only when the volume
 // record, its lists' cells and its seam links lie whole in the game's memory; else it is a plain
 // grouping node, which the level start's reset of the volumes passes by, so that nothing is

@@ -91,6 +91,21 @@ void ReplayAllocations(BlockStream& s, uint32_t level_channel) {
   }
 }
 
+// A motion link must at least hold its first word (the motion record's, which its readers test
+// whole on their own).
+inline constexpr uint32_t kMotionLinkBytes = 4;
+
+// The object's motion link word naming no link in the game's memory is cut to 0: the object goes
+// on without motion, which every reader of the word takes a 0 for. Leaving the whole object out
+// for it would take a follower out of its view slot; without the camera object of slot 0 no
+// object of the level is updated at all.
+void CutMotionLinkOutsideMemory(uint32_t object) {
+  using engine::objects::GameObject;
+  if (!Followable(object, sizeof(GameObject))) return;
+  vdk::be_u32& link = vdk::guest::At<GameObject>(object).motion_link;
+  if (link != 0 && !Followable(link, kMotionLinkBytes)) link = 0;
+}
+
 // The object a node owns and the component records its words name, each of them whole in the
 // game's memory; a component whose record is not known here must at least hold its first word.
 bool ObjectRecordsFollowable(uint32_t object) {
@@ -104,7 +119,7 @@ bool ObjectRecordsFollowable(uint32_t object) {
   } components[] = {
       {o->animation, sizeof(objects::AnimationComponent)},
       {o->descriptor, sizeof(objects::DescriptorComponent)},
-      {o->motion_link, 4},
+      {o->motion_link, kMotionLinkBytes},
       {o->script_slot, sizeof(objects::ScriptSlot)},
       {o->object_state, sizeof(objects::ObjectStateRecord)},
       {o->slot_record, sizeof(objects::SlotRecord)},
@@ -167,8 +182,9 @@ bool VolumeRecordsFollowable(uint32_t volume) {
 // node: the level's resets and steps, which write through every component, go on without that
 // object. So does a volume node whose volume or a record the volume names is not whole: the
 // volume walks take a volume node without a volume for one that holds nothing, where the level
-// start's reset and the activation would write its state and list links past the block. Each
-// node is seen once; at most kMostTreeNodes.
+// start's reset and the activation would write its state and list links past the block. An
+// object's motion link word naming nothing is cut alone, and the object kept. Each node is seen
+// once; at most kMostTreeNodes.
 void CutLinksOutsideMemory(uint32_t root) {
   if (!Followable(root, sizeof(SceneNode))) return;
   constexpr size_t kNodeLinks[] = {offsetof(SceneNode, first_child), offsetof(SceneNode, last_child),
@@ -188,6 +204,8 @@ void CutLinksOutsideMemory(uint32_t root) {
     for (const size_t link : kNodeLinks) cut(link, sizeof(SceneNode));
     for (const size_t link : kTransformLinks) cut(link, kTransformBytes);
     const vdk::GuestPtr<SceneNode> record(node);
+    if (record->owner_kind == engine::scene::kOwnerGameObject)
+      CutMotionLinkOutsideMemory(record->owner);
     const bool object_cut = record->owner_kind == engine::scene::kOwnerGameObject &&
                             !ObjectRecordsFollowable(record->owner);
     const bool volume_cut = record->owner_kind == engine::scene::kOwnerSector &&
