@@ -395,6 +395,34 @@ TEST_F(RigRestartTest, PushesThePivotSamplesSettlesAndClearsTheFlagsByte) {
   EXPECT_EQ(ReadU8(kStateRecord + 380), 0);
 }
 
+// The settling and the copy into the owner's motion record run with the flags byte as it is
+// (the copy reads its bit 2): it is cleared only after them.
+TEST_F(RigRestartTest, TheFlagsByteIsClearedAfterTheSettleAndTheCopy) {
+  RegisterDouble<void(uint32_t)>(
+      kSettleRig, [this](uint32_t) { Add("settle " + N(ReadU8(kStateRecord + 116))); });
+  RegisterDouble<void(uint32_t)>(
+      kCopyRigValuesToOwner, [this](uint32_t) { Add("copy " + N(ReadU8(kStateRecord + 116))); });
+  CallProcedure(400, kRestartRig, {});
+  ASSERT_GE(log_.size(), 2u);
+  EXPECT_EQ(log_[log_.size() - 2], "settle 255");
+  EXPECT_EQ(log_.back(), "copy 255");
+  EXPECT_EQ(ReadU8(kStateRecord + 116), 0);
+}
+
+// The context is built from the histories as they were (its motion measure reads them), and only
+// then are they reset.
+TEST_F(RigRestartTest, TheContextIsBuiltBeforeTheHistoriesAreReset) {
+  PlantU32(kStateRecord + 120, 0x3F800000);  // the first entry of the first history
+  uint32_t seen = 0;
+  RegisterDouble<void(uint32_t, uint32_t)>(kBuildRigContext, [this, &seen](uint32_t, uint32_t c) {
+    seen = ReadU32(kStateRecord + 120);
+    PlantBytes(c, std::vector<uint8_t>(208, 0));
+  });
+  CallProcedure(400, kRestartRig, {});
+  EXPECT_EQ(seen, 0x3F800000u);
+  EXPECT_EQ(ReadU32(kStateRecord + 120), 0u);
+}
+
 TEST_F(RigRestartTest, APivotMotionWithoutMotionPushesNothing) {
   PlantU32(kPivotSamples + 336, 0x80000000u);  // -0 counts as zero
   CallProcedure(400, kRestartRig, {});
