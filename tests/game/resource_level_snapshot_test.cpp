@@ -259,12 +259,37 @@ RootChild SnapshotWithOneRootChild(uint32_t kind) {
   return r;
 }
 
+// A snapshot whose one root child owns an object: the node, then the object's 436-byte animation
+// component, the 44-byte object whose animation and descriptor words name that component (the
+// descriptor's 100 bytes from its start), and extra_bytes of zeros for the caller.
+struct RootObject {
+  Snapshot s;
+  size_t node = 0;
+  size_t animation = 0;
+  size_t object = 0;
+  size_t extra = 0;
+};
+RootObject SnapshotWithOneRootObject(size_t extra_bytes) {
+  constexpr uint32_t kObjectBytes = 44, kAnimationBytes = 436;
+  auto [s, node] = SnapshotWithOneRootChild(2);
+  RootObject r{std::move(s), node};
+  r.animation = r.s.bytes.size();
+  r.s.bytes.Fill(kAnimationBytes, 0);
+  r.object = r.s.bytes.size();
+  r.s.bytes.Fill(kObjectBytes, 0);
+  r.extra = r.s.bytes.size();
+  r.s.bytes.Fill(extra_bytes, 0);
+  r.s.bytes.Patch(r.node + 4, kSnapshot + static_cast<uint32_t>(r.object));
+  r.s.bytes.Patch(r.object, kSnapshot + static_cast<uint32_t>(r.animation));
+  r.s.bytes.Patch(r.object + 4, kSnapshot + static_cast<uint32_t>(r.animation));
+  return r;
+}
+
 // A node under the level's root that owns an object: after the replay it keeps its object only
 // when the object record and each component record it names lie whole in the game's memory (a
 // snapshot cut inside them leaves records running past the block's end, where the level start's
 // resets would write); else it is a plain grouping node (kind 1, no owner).
 TEST_F(SnapshotTest, ANodeKeepsItsObjectOnlyWhenTheObjectsRecordsAreWhole) {
-  constexpr uint32_t kObjectBytes = 44, kAnimationBytes = 436;
   enum class Where : uint8_t { kWhole, kAnimationPastTheEnd, kDescriptorPastTheEnd, kObjectPastTheEnd };
   const struct {
     const char* name;
@@ -278,22 +303,13 @@ TEST_F(SnapshotTest, ANodeKeepsItsObjectOnlyWhenTheObjectsRecordsAreWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto [s, node] = SnapshotWithOneRootChild(2);
-    const auto at = [](size_t offset) { return kSnapshot + static_cast<uint32_t>(offset); };
-    const size_t animation = s.bytes.size();
-    s.bytes.Fill(kAnimationBytes, 0);
-    const size_t object = s.bytes.size();
-    s.bytes.Fill(kObjectBytes, 0);
     // The file's last 16 bytes: where a record cut short by the file's end starts.
-    s.bytes.Fill(16, 0);
-    const size_t tail = s.bytes.size() - 16;
+    auto [s, node, animation, object, tail] = SnapshotWithOneRootObject(16);
+    const auto at = [](size_t offset) { return kSnapshot + static_cast<uint32_t>(offset); };
     const size_t object_at = c.where == Where::kObjectPastTheEnd ? tail : object;
     s.bytes.Patch(node + 4, at(object_at));
-    if (c.where != Where::kObjectPastTheEnd) {
-      s.bytes.Patch(object, at(c.where == Where::kAnimationPastTheEnd ? tail : animation));
-      // The descriptor: its 100 bytes from the animation component's start, or from the tail.
-      s.bytes.Patch(object + 4, at(c.where == Where::kDescriptorPastTheEnd ? tail : animation));
-    }
+    if (c.where == Where::kAnimationPastTheEnd) s.bytes.Patch(object, at(tail));
+    if (c.where == Where::kDescriptorPastTheEnd) s.bytes.Patch(object + 4, at(tail));
     ASSERT_NE(Replay(s, false, false), 0u);
     ASSERT_EQ(ReadU32(kSceneRoot), at(s.root_node));
     EXPECT_EQ(ReadU32(at(s.root_node) + 8), at(node));
@@ -306,8 +322,7 @@ TEST_F(SnapshotTest, ANodeKeepsItsObjectOnlyWhenTheObjectsRecordsAreWhole) {
 // kept (it goes on without motion); a link in the game's memory stays, the link's first word whole
 // being all the replay asks of it.
 TEST_F(SnapshotTest, AMotionLinkNamingNoMemoryIsCutAndTheObjectKept) {
-  constexpr uint32_t kObjectBytes = 44, kAnimationBytes = 436, kLinkBytes = 12;
-  constexpr uint32_t kMotionLinkWord = 8;
+  constexpr uint32_t kLinkBytes = 12, kMotionLinkWord = 8;
   enum class Link : uint8_t { kInTheBlock, kUncommitted, kAcrossTheEndOfMemory, kLastWordOfTheBlock };
   const struct {
     const char* name;
@@ -321,21 +336,12 @@ TEST_F(SnapshotTest, AMotionLinkNamingNoMemoryIsCutAndTheObjectKept) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto [s, node] = SnapshotWithOneRootChild(2);
+    // The link, then the block's last word.
+    auto [s, node, animation, object, link] = SnapshotWithOneRootObject(kLinkBytes + 4);
     const auto at = [](size_t offset) { return kSnapshot + static_cast<uint32_t>(offset); };
-    const size_t animation = s.bytes.size();
-    s.bytes.Fill(kAnimationBytes, 0);
-    const size_t object = s.bytes.size();
-    s.bytes.Fill(kObjectBytes, 0);
-    const size_t link = s.bytes.size();
-    s.bytes.Fill(kLinkBytes, 0);
-    s.bytes.Fill(4, 0);
-    const size_t last_word = s.bytes.size() - 4;
-    s.bytes.Patch(node + 4, at(object));
-    s.bytes.Patch(object, at(animation));
-    s.bytes.Patch(object + 4, at(animation));
-    const uint32_t word = c.link == Link::kInTheBlock         ? at(link)
-                          : c.link == Link::kUncommitted      ? 0x00100000u
+    const size_t last_word = link + kLinkBytes;
+    const uint32_t word = c.link == Link::kInTheBlock           ? at(link)
+                          : c.link == Link::kUncommitted        ? 0x00100000u
                           : c.link == Link::kLastWordOfTheBlock ? at(last_word)
                                                                 : 0xFFFFFFFEu;
     s.bytes.Patch(object + kMotionLinkWord, word);
