@@ -4,8 +4,9 @@
 // objects of the node's group unless the saved block switches them off).
 //
 // Zones, their lists and their entries come from level data: a zone, list or record of 0 tests
-// nothing, a node whose object has no collision set matches no group, a neighbour count is walked no further than the list's entries (and at most
-// kMaxZoneWalk), and an object list stops after kMaxZoneWalk entries.
+// nothing, a node whose object has no collision set matches no group, a neighbour count is walked
+// no further than the list's entries (and at most kMaxZoneWalk), and an object list stops after
+// kMaxZoneWalk entries.
 #include <cstdint>
 
 #include <vdk/guest/frame.h>
