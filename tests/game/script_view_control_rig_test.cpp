@@ -560,6 +560,29 @@ TEST_F(RigProbeTest, FramePointWithoutAPivotAnswersTheZeroVectorAndTakesTheSnaps
   EXPECT_EQ(Result(), (std::vector<uint32_t>{0, 0, 0, 21}));
 }
 
+// A state record or block word naming no memory (level data's) is no state record: the frame
+// point answers the zero vector and the goal position writes no result, neither reading through it.
+TEST_F(RigProbeTest, AStateRecordOrBlockNamingNoMemoryIsNoStateRecord) {
+  const std::pair<uint32_t, uint32_t> words[] = {
+      {kObject + 16, 0x00100000}, {kStateRecord + 4, 0x00100000}, {kStateRecord + 12, 0xFFFFFFC0}};
+  for (const auto& [address, value] : words) {
+    SCOPED_TRACE(testing::Message() << std::hex << address);
+    PlantWorld();
+    PlantU32(kCurrentBlock + 104, kPivot);
+    PlantU32(address, value);
+    EXPECT_EQ(CallFunction(300, kFramePoint, {}), AfterArgs(0));
+    EXPECT_EQ(log_, CallLog{});
+    EXPECT_EQ(Result(), (std::vector<uint32_t>{0, 0, 0, 21}));
+    PlantWorld();
+    PlantU8(kStateRecord + 380, 1);
+    PlantU32(address, value);
+    const std::vector<uint32_t> before = Result();
+    EXPECT_EQ(CallFunction(300, kGoalPosition, {}), AfterArgs(0));
+    EXPECT_EQ(log_, CallLog{});
+    EXPECT_EQ(Result(), before);
+  }
+}
+
 TEST_F(RigProbeTest, GoalPositionWithNothingPendingIsThePositionAndChangesNothing) {
   PlantU32(kStateRecord + 96, 5);
   EXPECT_EQ(CallFunction(300, kGoalPosition, {}), AfterArgs(0));

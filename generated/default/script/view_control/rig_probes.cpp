@@ -44,7 +44,7 @@ void StoreFallbackVector(uint32_t result) {
 uint32_t FuncRigFramePoint(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter<"FuncRigFramePoint">();
   const uint32_t target = builtins::ResolveFunctionTarget(owner, builtins::OwnIndex(first));
-  const uint32_t state = TargetStateRecord(target);
+  const uint32_t state = TargetRigStateRecord(target);
   // An object without a state record, or without a pivot reference, has no frame point: the
   // answer is the fallback vector.
   if (state == 0) {
@@ -71,7 +71,7 @@ uint32_t FuncRigFramePoint(uint32_t owner, uint32_t first, uint32_t result) {
 uint32_t FuncRigGoalPosition(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter<"FuncRigGoalPosition">();
   const uint32_t target = builtins::ResolveFunctionTarget(owner, builtins::OwnIndex(first));
-  const vdk::GuestPtr<ObjectStateRecord> state(TargetStateRecord(target));
+  const vdk::GuestPtr<ObjectStateRecord> state(TargetRigStateRecord(target));
   if (state.address() == 0) return first;
   if (state->byte_17c == 0) {
     const auto global = vdk::GuestPtr<engine::scene::SceneNode>(target)->global.get();
