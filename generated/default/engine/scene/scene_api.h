@@ -5,6 +5,7 @@
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/scene/scene_records.h"
@@ -14,6 +15,14 @@ namespace tavo::engine::scene {
 
 using vdk::guest::Entry;
 using TransformPtr = vdk::GuestPtr<transform::Transform>;
+
+// The global transform of a node named by level data or a script: 0 when the node, or the
+// transform its global word names, does not lie whole in the game's memory.
+inline uint32_t PlacedGlobalTransform(uint32_t node) {
+  if (!vdk::guest::Holds<SceneNode>(node)) return 0;
+  const uint32_t global = vdk::guest::At<SceneNode>(node).global.get().address();
+  return vdk::guest::Holds<transform::Transform>(global) ? global : 0;
+}
 
 // ---- Creation --------------------------------------------------------------------------------
 

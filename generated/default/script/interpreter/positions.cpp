@@ -8,6 +8,7 @@
 #include "engine/game/game_api.h"
 #include "engine/objects/live_records.h"
 #include "engine/memory/memory_api.h"
+#include "engine/scene/scene_api.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "script/interpreter/interpreter_api.h"
@@ -196,11 +197,8 @@ void ResolveWorldPosition(uint32_t record, uint32_t out) {
   }
   CopyWords(copy.address(), record, 3);
   const uint32_t node = PositionRef(record)->node;
-  const uint32_t global =
-      vdk::guest::Holds<engine::scene::SceneNode>(node)
-          ? vdk::GuestPtr<engine::scene::SceneNode>(node)->global.get().address()
-          : 0;
-  if (node == 0 || !vdk::guest::Holds<engine::transform::Transform>(global)) {
+  const uint32_t global = engine::scene::PlacedGlobalTransform(node);
+  if (global == 0) {
     if (node != 0) kReportScriptError(kErrorBadScriptAddress, 0);
     CopyWords(out, copy.address(), 3);
     return;

@@ -12,6 +12,7 @@
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_records.h"
+#include "engine/scene/scene_api.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
 #include "script/builtins/arguments/reader.h"
@@ -47,14 +48,6 @@ void SetRigSwitches(uint32_t saved_block) {
   *kRigFixedOrientation = static_cast<uint8_t>((flags >> 14) & 1);
   *kRigHoldAim = static_cast<uint8_t>((flags >> 5) & 1);
   *kRigRunOutsideScripts = 1;
-}
-
-// The pivot reference comes from level data (the level start's reset takes the main player
-// record's node): a node the rig steps can read the transform of.
-bool IsPlacedNode(uint32_t node) {
-  return vdk::guest::Holds<engine::scene::SceneNode>(node) &&
-         vdk::guest::Holds<engine::transform::Transform>(
-             vdk::guest::At<engine::scene::SceneNode>(node).global.get().address());
 }
 
 void RunRigGeometry(uint32_t context) {
@@ -185,7 +178,7 @@ uint32_t ProcRestartRig(uint32_t owner, uint32_t first) {
   // A pivot reference naming no placed node is none: the context's build and the motion reset
   // would read its transform.
   const uint32_t pivot = BlockRef(state->saved_block)->target_node;
-  if (pivot != 0 && !IsPlacedNode(pivot)) return first;
+  if (pivot != 0 && engine::scene::PlacedGlobalTransform(pivot) == 0) return first;
   const StackLocal<ObjectMotionContext> context;
   typed_values::kBuildRigContext(target, context.address());
   engine::objects::kResetStateRecordMotion(record);

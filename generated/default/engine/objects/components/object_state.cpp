@@ -12,6 +12,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_internal.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/scene/scene_api.h"
 #include "engine/scene/scene_walks.h"
 
 namespace tavo::engine::objects {
@@ -131,10 +132,7 @@ void ResetObjectStateRecord(ObjectRef object, uint32_t mode) {
   // the game's memory, gives no pivot reference (every rig step reads the pivot's transform).
   const uint32_t main_record = kGetDistinguishedRecord();
   const uint32_t main_node = main_record == 0 ? 0 : kGetRecordNode(main_record);
-  const bool placed = vdk::guest::Holds<scene::SceneNode>(main_node) &&
-                      vdk::guest::Holds<transform::Transform>(
-                          vdk::guest::At<scene::SceneNode>(main_node).global.get().address());
-  Block(r->default_block)->target_node = placed ? main_node : 0;
+  Block(r->default_block)->target_node = scene::PlacedGlobalTransform(main_node) != 0 ? main_node : 0;
   kResetObjectState(r);
 }
 VDK_GUEST_FUNCTION(kResetObjectStateRecord, ResetObjectStateRecord);

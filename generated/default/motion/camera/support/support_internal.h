@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
+#include "engine/scene/scene_api.h"
 #include "engine/scene/scene_records.h"
 #include "motion/camera/camera_records.h"
 
@@ -35,9 +36,7 @@ inline bool HoldsMotionRecord(uint32_t address) {
 }
 // The global transform of a node, 0 when the node or its transform is not in guest memory.
 inline uint32_t GlobalTransformOf(uint32_t node) {
-  if (!Holds<SceneNode>(node)) return 0;
-  const uint32_t global = vdk::guest::At<SceneNode>(node).global.get().address();
-  return Holds<Transform>(global) ? global : 0;
+  return engine::scene::PlacedGlobalTransform(node);
 }
 inline bool IsLocked(const MotionRecord& r) {
   return (r.behaviour_flags & kSupportLocked) != 0;
