@@ -288,6 +288,34 @@ TEST_F(RigMovesTest, TheSweepRingStartsAlongItsOffsetTimesTheFirstRadius) {
   EXPECT_EQ(segments.size(), 1u);
 }
 
+// The wide line test: while the motion steps run outside the scripts (the byte at 0x8283C43C),
+// the follower's faded nodes (entries 0 .. count-1 of the state record's 20-byte entries at +384,
+// the count at +584) start fading back in (direction byte +16 cleared) before the sweep; otherwise,
+// or for a state record word naming no memory, they are left alone.
+TEST_F(RigMovesTest, TheWideLineTestReleasesTheFadedNodesOnlyWhileTheStepsRun) {
+  constexpr uint32_t kFades = kRecord + 384;
+  const auto plant_fading = [this] {
+    for (uint32_t i = 0; i < 3; ++i)
+      PlantU8(kFades + 20 * i + 16, 1);
+  };
+  PlantU16(kRecord + 584, 2);
+  PlantVec(kScratch, {0, 0, 0});
+  PlantVec(kScratch + 16, {10, 0, 0});
+  plant_fading();
+  PlantU8(0x8283C43C, 0);
+  EXPECT_EQ(vectors::kIsLineBlockedWide(kCtx, kScratch, kScratch + 16), 0u);
+  EXPECT_EQ(ReadU8(kFades + 16), 1);
+  PlantU8(0x8283C43C, 1);
+  EXPECT_EQ(vectors::kIsLineBlockedWide(kCtx, kScratch, kScratch + 16), 0u);
+  EXPECT_EQ(ReadU8(kFades + 16), 0);
+  EXPECT_EQ(ReadU8(kFades + 36), 0);
+  EXPECT_EQ(ReadU8(kFades + 56), 1);  // past the count
+  plant_fading();
+  PlantU32(kCtx + 8, 0x7FFF0000);
+  EXPECT_EQ(vectors::kIsLineBlockedWide(kCtx, kScratch, kScratch + 16), 0u);
+  EXPECT_EQ(ReadU8(kFades + 16), 1);
+}
+
 // The update's two spot-search steps (0x8226D080 when blocked, 0x8226D5A8 on request): a
 // relocation on the owner's request needs both owner flags (+360 bits 0x01 and 0x02); one when the
 // new position is blocked needs the position within B +32 of the pivot reference and marks its

@@ -9,9 +9,12 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "engine/objects/objects_component_api.h"
+#include "engine/objects/objects_records.h"
 #include "motion/camera/camera_api.h"
 #include "script/typed_values/typed_values_api.h"
 #include "script/vectors/behaviour_internal.h"
@@ -174,8 +177,12 @@ VDK_GUEST_FUNCTION(kIsSweepBlocked, SweepTestAroundSegment);
 uint32_t TestRigClearance(uint32_t context, uint32_t a, uint32_t b) {
   vdk::guest::Enter(kIsLineBlockedWide);
   const ObjectMotionContext& c = Context(context);
-  // The state record's contact reset that precedes this test while the zone geometry test is on
-  // belongs to the object model and has no entry here yet; the test itself does not read it.
+  // While the motion steps run outside the scripts (the zones' own geometry is tested then), the
+  // follower's faded nodes start fading back in first. The state record comes from level data.
+  const uint32_t state = c.state_record;
+  if (*typed_values::kMotionStepsRan != 0 &&
+      vdk::guest::Holds<engine::objects::ObjectStateRecord>(state))
+    engine::objects::kReleaseFadeEntries(engine::objects::component::StateRef{state});
   const auto rays =
       static_cast<int16_t>(uint16_t{engine::objects::kMotionParameters->counts[kTuneSweepRays]});
   return kIsSweepBlocked(context, a, b, TuneA(kTuneWideRadiusA), TuneA(kTuneWideRadiusB), rays,
