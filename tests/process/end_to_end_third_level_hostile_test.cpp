@@ -159,8 +159,6 @@ Change Half16(size_t offset, uint16_t value) {
 // guest never commits.
 constexpr uint32_t kPastTheBlock = layout::kSnapshotBase + 0x00200000;
 constexpr uint32_t kUncommitted = 0x00100000;
-// A game object's word naming its motion link (the cell whose first word is its motion record).
-constexpr size_t kObjectMotionLinkWord = 8;
 
 // The level's collision mesh (third_level_collision.h): the node under the volume node at
 // volume_offset whose owner kind is the geometry node's, its owner's model's holder's mesh; its
@@ -396,7 +394,7 @@ std::vector<HostileRow> Rows() {
       // level is updated), without its motion (the link cut, or the record no record); its rig
       // does nothing, the level goes on.
       {"CameraRigMotionLinkUncommitted", SnapshotFile(),
-       Word(s.viewer.game_object + kObjectMotionLinkWord, kUncommitted), Ending::kGoesOn, ""},
+       Word(s.viewer.game_object + layout::kObjectMotionLinkWord, kUncommitted), Ending::kGoesOn, ""},
       {"CameraRigMotionRecordUncommitted", SnapshotFile(), Word(t.camera.motion_link, kUncommitted),
        Ending::kGoesOn, ""},
       {"CameraRigDescriptorPastTheBlock", SnapshotFile(),

@@ -14,24 +14,12 @@ namespace {
 
 using namespace tavo::test::script;
 
-// The motion records (third_level_player.cpp has the moving object's): the link and the rig's
-// pose after it, the full-size record (the rig's goals lie in its full part), the kind-0
-// descriptor, the action naming it and the animation set that lets the object take it.
-constexpr size_t kMotionLinkBytes = 12;
-constexpr size_t kRigPoseBytes = 28;
+// The rig's motion records: the full-size motion record (the rig's goals lie in its full part)
+// and the kind-0 descriptor.
 constexpr size_t kMotionRecordBytes = 808;
-constexpr size_t kMotionStateFlagsWord = 12;
 constexpr uint32_t kMotionFullSize = 0x1 | 0x4;
 constexpr size_t kRigDescriptorBytes = 16;
 constexpr uint32_t kCameraRigKind = 0;
-constexpr size_t kActionBytes = 132;
-constexpr size_t kAnimationSetBytes = 0x4C;
-constexpr size_t kAnimationSetActionsWord = 0x10;
-constexpr size_t kAnimationSetChannelReferenceWord = 0x18;
-constexpr size_t kAnimationSetDefaultChannelWord = 0x44;
-constexpr size_t kAnimationFirstActionWord = 0x00;
-constexpr size_t kAnimationSetWord = 0x14;
-constexpr size_t kObjectMotionLinkWord = 8;
 // The translation row of a transform record (its matrix after the kind word).
 constexpr size_t kTransformKindWord = 0;
 constexpr size_t kTransformTranslation = 52;
@@ -104,28 +92,13 @@ CameraRigRecords AppendCameraRig(Bytes& b, uint32_t base, const ObjectRecords& v
   for (const uint8_t byte : r.script.image) b.U8(byte);
   b.Patch(viewer.game_object + kObjectScriptSlotWord, r.script.script_slot);
 
-  Align16(b);
-  r.motion_link = b.size();
-  r.pose = r.motion_link + kMotionLinkBytes;
-  r.motion_record = r.pose + kRigPoseBytes;
-  r.descriptor = r.motion_record + kMotionRecordBytes;
-  r.action = r.descriptor + kRigDescriptorBytes;
-  const size_t set = r.action + kActionBytes;
-  b.U32(At(base, r.motion_record)).U32(At(base, r.pose)).U32(0);
-  b.Fill(kRigPoseBytes, 0);
-  b.Fill(kMotionRecordBytes, 0);
-  b.Patch(r.motion_record + kMotionStateFlagsWord, kMotionFullSize);
-  b.Fill(kRigDescriptorBytes, 0);
-  b.Patch(r.descriptor, kCameraRigKind);
-  b.Fill(kActionBytes, 0);
-  b.Patch(r.action + kActionMotionDescriptorWord, At(base, r.descriptor));
-  b.Fill(kAnimationSetBytes, 0);
-  b.Patch(set + kAnimationSetActionsWord, At(base, r.action));
-  b.Patch(set + kAnimationSetChannelReferenceWord, 1);  // one action: one entry a channel list
-  b.Patch(set + kAnimationSetDefaultChannelWord, 0xFFFFFFFF);
-  b.Patch(viewer.game_object + kObjectMotionLinkWord, At(base, r.motion_link));
-  b.Patch(viewer.animation + kAnimationFirstActionWord, At(base, r.action));
-  b.Patch(viewer.animation + kAnimationSetWord, At(base, set));
+  const ObjectMotionRecords motion = AppendObjectMotion(
+      b, base, viewer, {kMotionRecordBytes, kMotionFullSize, kRigDescriptorBytes, kCameraRigKind});
+  r.motion_link = motion.motion_link;
+  r.pose = motion.argument;
+  r.motion_record = motion.motion_record;
+  r.descriptor = motion.descriptor;
+  r.action = motion.action;
 
   // A front object; its node's local (the animation component's placement) and global
   // transforms at the first eye.

@@ -17,15 +17,7 @@ constexpr uint32_t kStepBytes = 16;
 
 // The motion records' sizes and the words the writer fills.
 constexpr size_t kMotionLinkBytes = 12;
-constexpr size_t kMotionArgumentBytes = 28;
-constexpr size_t kMotionRecordBytes = 332;  // the basic size
 constexpr size_t kMotionStateFlagsWord = 12;
-constexpr uint32_t kMotionBasicSize = 0x1;
-constexpr size_t kMotionDescriptorBytes = 60;
-constexpr size_t kDescriptorOptionsWord = 4;
-constexpr size_t kDescriptorGravityWord = 8;
-constexpr size_t kDescriptorSlopeWord = 20;
-constexpr uint32_t kMovingObjectKind = 1;
 constexpr size_t kActionBytes = 132;
 constexpr size_t kAnimationSetBytes = 0x4C;
 constexpr size_t kAnimationSetActionsWord = 0x10;
@@ -33,7 +25,14 @@ constexpr size_t kAnimationSetChannelReferenceWord = 0x18;
 constexpr size_t kAnimationSetDefaultChannelWord = 0x44;
 constexpr size_t kAnimationFirstActionWord = 0x00;
 constexpr size_t kAnimationSetWord = 0x14;
-constexpr size_t kObjectMotionLinkWord = 8;
+// The moving object's motion: a record of the basic size, a moving-object descriptor.
+constexpr size_t kMotionBasicRecordBytes = 332;
+constexpr uint32_t kMotionBasicSize = 0x1;
+constexpr size_t kMotionDescriptorBytes = 60;
+constexpr size_t kDescriptorOptionsWord = 4;
+constexpr size_t kDescriptorGravityWord = 8;
+constexpr size_t kDescriptorSlopeWord = 20;
+constexpr uint32_t kMovingObjectKind = 1;
 constexpr size_t kObjectSlotRecordWord = 20;
 // The slot record: the kind-1 value list (+0x08), channel list (+0x18) and index chain (+0x2C), the created byte, the
 // collision flags (+0x42: 0x02, 0x04 and 0x08 together skip every object, so the player collides
@@ -131,30 +130,17 @@ size_t AppendPlayerCollisionMesh(Bytes& b, uint32_t base, PlayerRecords& r) {
 // moving-object descriptor and the action that names it, the animation set that lets the object
 // take a first action.
 void AppendPlayerMotion(Bytes& b, uint32_t base, PlayerRecords& r) {
-  Align16(b);
-  r.motion_link = b.size();
-  r.motion_record = r.motion_link + kMotionLinkBytes + kMotionArgumentBytes;
-  r.descriptor = r.motion_record + kMotionRecordBytes;
-  r.action = r.descriptor + kMotionDescriptorBytes;
-  const size_t set = r.action + kActionBytes;
-  b.U32(At(base, r.motion_record)).U32(At(base, r.motion_link + kMotionLinkBytes)).U32(0);
-  b.Fill(kMotionArgumentBytes, 0);
-  b.Fill(kMotionRecordBytes, 0);
-  b.Patch(r.motion_record + kMotionStateFlagsWord, kMotionBasicSize);
-  b.Fill(kMotionDescriptorBytes, 0);
-  b.Patch(r.descriptor, kMovingObjectKind);
+  const ObjectMotionRecords m =
+      AppendObjectMotion(b, base, r.object,
+                         {kMotionBasicRecordBytes, kMotionBasicSize, kMotionDescriptorBytes,
+                          kMovingObjectKind});
+  r.motion_link = m.motion_link;
+  r.motion_record = m.motion_record;
+  r.descriptor = m.descriptor;
+  r.action = m.action;
   b.Patch(r.descriptor + kDescriptorOptionsWord, kPlayerMotionOptions);
   b.Patch(r.descriptor + kDescriptorGravityWord, std::bit_cast<uint32_t>(kPlayerGravity));
   b.Patch(r.descriptor + kDescriptorSlopeWord, std::bit_cast<uint32_t>(kPlayerSlopeTangent));
-  b.Fill(kActionBytes, 0);
-  b.Patch(r.action + kActionMotionDescriptorWord, At(base, r.descriptor));
-  b.Fill(kAnimationSetBytes, 0);
-  b.Patch(set + kAnimationSetActionsWord, At(base, r.action));
-  b.Patch(set + kAnimationSetChannelReferenceWord, 1);  // one action: one entry a channel list
-  b.Patch(set + kAnimationSetDefaultChannelWord, 0xFFFFFFFF);
-  b.Patch(r.object.game_object + kObjectMotionLinkWord, At(base, r.motion_link));
-  b.Patch(r.object.animation + kAnimationFirstActionWord, At(base, r.action));
-  b.Patch(r.object.animation + kAnimationSetWord, At(base, set));
 }
 
 // The slot record with the kind-1 value list of one item (the collision mesh), its channel list
@@ -186,6 +172,34 @@ void AppendPlayerSlotRecord(Bytes& b, uint32_t base, PlayerRecords& r) {
 }
 
 }  // namespace
+
+ObjectMotionRecords AppendObjectMotion(Bytes& b, uint32_t base, const ObjectRecords& object,
+                                       const ObjectMotionShape& shape) {
+  ObjectMotionRecords r;
+  Align16(b);
+  r.motion_link = b.size();
+  r.argument = r.motion_link + kMotionLinkBytes;
+  r.motion_record = r.argument + kMotionArgumentBytes;
+  r.descriptor = r.motion_record + shape.record_bytes;
+  r.action = r.descriptor + shape.descriptor_bytes;
+  r.set = r.action + kActionBytes;
+  b.U32(At(base, r.motion_record)).U32(At(base, r.argument)).U32(0);
+  b.Fill(kMotionArgumentBytes, 0);
+  b.Fill(shape.record_bytes, 0);
+  b.Patch(r.motion_record + kMotionStateFlagsWord, shape.size_flags);
+  b.Fill(shape.descriptor_bytes, 0);
+  b.Patch(r.descriptor, shape.kind);
+  b.Fill(kActionBytes, 0);
+  b.Patch(r.action + kActionMotionDescriptorWord, At(base, r.descriptor));
+  b.Fill(kAnimationSetBytes, 0);
+  b.Patch(r.set + kAnimationSetActionsWord, At(base, r.action));
+  b.Patch(r.set + kAnimationSetChannelReferenceWord, 1);  // one action: one entry a channel list
+  b.Patch(r.set + kAnimationSetDefaultChannelWord, 0xFFFFFFFF);
+  b.Patch(object.game_object + kObjectMotionLinkWord, At(base, r.motion_link));
+  b.Patch(object.animation + kAnimationFirstActionWord, At(base, r.action));
+  b.Patch(object.animation + kAnimationSetWord, At(base, r.set));
+  return r;
+}
 
 ScriptAsset BuildPlayerScript(uint32_t base) {
   // The instance, its state and slot come from the quitting level's script; only the nodes and

@@ -48,6 +48,32 @@ size_t AppendPlayerPlace(Bytes& b);
 // start's reset files it in the volume that holds its place).
 // The action's word naming its motion descriptor.
 inline constexpr size_t kActionMotionDescriptorWord = 116;
+// A game object's word naming its motion link (the cell whose first word is its motion record).
+inline constexpr size_t kObjectMotionLinkWord = 8;
+// The motion link's argument record, after the link's 12 bytes (the camera rig's eye and target).
+inline constexpr size_t kMotionArgumentBytes = 28;
+
+// An object's motion records (16-aligned): its motion link (naming the motion record and the
+// argument record after the link), the argument record, the motion record of record_bytes whose
+// state flags word holds size_flags, the motion descriptor of descriptor_bytes whose first word is
+// its kind, the action naming the descriptor and the animation set of that one action. The
+// object's motion link word and its animation component's first action and set name them.
+struct ObjectMotionShape {
+  size_t record_bytes = 0;
+  uint32_t size_flags = 0;
+  size_t descriptor_bytes = 0;
+  uint32_t kind = 0;
+};
+struct ObjectMotionRecords {
+  size_t motion_link = 0;
+  size_t argument = 0;
+  size_t motion_record = 0;
+  size_t descriptor = 0;
+  size_t action = 0;
+  size_t set = 0;
+};
+ObjectMotionRecords AppendObjectMotion(Bytes& b, uint32_t base, const ObjectRecords& object,
+                                       const ObjectMotionShape& shape);
 // The player's collision sphere, and the steepest slope its collision move walks (rise over run).
 inline constexpr float kPlayerRadius = 0.5f;
 inline constexpr float kPlayerSlopeTangent = 1.0f;
