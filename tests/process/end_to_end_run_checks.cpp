@@ -339,6 +339,22 @@ std::optional<DrawLog> ParseDrawLog(std::string_view text, std::string* error) {
 // The clear's alpha is the renderer's, not the level's.
 constexpr uint32_t kClearRgb = 0x00FFFFFF;
 
+uint32_t LevelClearColor(uint32_t colour) {
+  return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+}
+
+std::optional<std::array<uint32_t, 16>> MeshDrawTransform(const DrawLogFrame& frame,
+                                                          uint64_t vertex_hash) {
+  for (const DrawLogDraw& draw : frame.draws) {
+    if (draw.vertex_hash == vertex_hash && draw.transform) return draw.transform;
+  }
+  return std::nullopt;
+}
+
+std::string PointText(const EyePoint& p) {
+  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+}
+
 bool FrameShowsLevel(const DrawLogFrame& frame, const LevelLook& level) {
   bool cleared = false;
   for (const DrawLogClear& clear : frame.clears) {

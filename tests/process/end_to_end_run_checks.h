@@ -144,6 +144,20 @@ struct LevelLook {
   std::vector<MeshDrawHashes> meshes;
 };
 
+// The clear word of a level's colour 0xRRGGBB: the level's ambient light gives the renderer's clear
+// colour as red, green, blue from the top byte down; the frame's clear colour keeps it in the
+// byte order the console's clear takes, blue, green, red from the top byte down, and the sky-clear
+// switch hands that word to the view's clear. The top byte is dropped.
+uint32_t LevelClearColor(uint32_t colour);
+
+// The combined transform of the frame's first draw of the mesh whose vertex hash is given that
+// carries one; nullopt when none does.
+std::optional<std::array<uint32_t, 16>> MeshDrawTransform(const DrawLogFrame& frame,
+                                                          uint64_t vertex_hash);
+
+// A point as text, "(x, y, z)", for the failures.
+std::string PointText(const EyePoint& p);
+
 // A frame shows a level when it clears to the level's colour and draws each of its meshes: a draw
 // with the mesh's vertex and index hashes and a vertex declaration bound.
 bool FrameShowsLevel(const DrawLogFrame& frame, const LevelLook& level);

@@ -130,30 +130,22 @@ std::string Join(const std::vector<uint32_t>& values) {
   return text;
 }
 
-// The clear word of a level's colour 0xRRGGBB: the level's ambient light gives the renderer's clear
-// colour as red, green, blue from the top byte down; the frame's clear colour keeps it in the
-// byte order the console's clear takes, blue, green, red from the top byte down, and the sky-clear
-// switch hands that word to the view's clear.
-uint32_t ClearWord(uint32_t colour) {
-  return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
-}
-
 // The looks of the two levels: the views' clears in each level's colour, and the draw of the
 // level's mesh node (its part's static geometry, with its vertex declaration).
 std::vector<LevelLook> LevelLooks() {
   std::vector<LevelLook> looks;
   for (uint32_t i = 0; i < layout::kLevelCount; ++i) {
     const layout::MeshAsset mesh = layout::BuildLevelMesh(i + 1);
-    looks.push_back({ClearWord(layout::kLevels[i].clear_colour),
+    looks.push_back({LevelClearColor(layout::kLevels[i].clear_colour),
                      {{mesh.part_vertex_hash, mesh.part_index_hash}}});
   }
   return looks;
 }
 
 TEST(EndToEndRun, ALevelsColourIsClearedInTheConsolesByteOrder) {
-  EXPECT_EQ(ClearWord(0x306090), 0x906030u);
-  EXPECT_EQ(ClearWord(0x904030), 0x304090u);
-  EXPECT_EQ(ClearWord(0xFF112233), 0x332211u);  // the top byte is dropped
+  EXPECT_EQ(LevelClearColor(0x306090), 0x906030u);
+  EXPECT_EQ(LevelClearColor(0x904030), 0x304090u);
+  EXPECT_EQ(LevelClearColor(0xFF112233), 0x332211u);  // the top byte is dropped
 }
 
 // What the run failed, in the order the run gets to each: empty when it passes whole.

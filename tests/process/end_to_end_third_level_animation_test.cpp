@@ -31,25 +31,13 @@ namespace layout = game_data;
 constexpr double kTolerance = 2e-3;
 constexpr size_t kMinimumAnimatedFrames = 40;
 
-LevelLook ThirdLevelLook() {
-  LevelLook look;
-  const uint32_t c = layout::kThirdLevel.clear_colour;
-  look.clear_color = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-  for (const layout::ThirdLevelMesh& m : layout::ThirdLevelMeshes()) {
-    look.meshes.push_back({m.mesh.part_vertex_hash, m.mesh.part_index_hash});
-  }
-  return look;
-}
-
 struct Point {
   double x = 0, y = 0, z = 0;
 };
 
 std::optional<EyePoint> EyeOfMesh(const DrawLogFrame& frame, uint64_t vertex_hash) {
-  for (const DrawLogDraw& draw : frame.draws) {
-    if (draw.vertex_hash == vertex_hash && draw.transform) return EyeOfTransform(*draw.transform);
-  }
-  return std::nullopt;
+  const auto transform = MeshDrawTransform(frame, vertex_hash);
+  return transform ? EyeOfTransform(*transform) : std::nullopt;
 }
 
 // The world translation of the mesh in each frame that shows the level and draws it.
@@ -122,12 +110,8 @@ RunOutcome RunAndRead() {
     out.failure = "the generator failed: " + out.run.generator.output;
   } else if (!out.run.crash.empty()) {
     out.failure = "the game crashed: " + out.run.crash;
-  } else if (!out.run.draw_log) {
-    out.failure = "no draw log was written";
   } else {
-    std::string error;
-    out.log = ParseDrawLog(*out.run.draw_log, &error);
-    if (!out.log) out.failure = "the draw log does not read: " + error;
+    out.log = ReadThirdLevelDrawLog(out.run, &out.failure);
   }
   return out;
 }

@@ -33,16 +33,6 @@ struct CameraPose {
   EyePoint axis;
 };
 
-LevelLook CameraRunLook() {
-  LevelLook look;
-  const uint32_t c = layout::kThirdLevel.clear_colour;
-  look.clear_color = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-  for (const layout::ThirdLevelMesh& m : layout::ThirdLevelMeshes()) {
-    look.meshes.push_back({m.mesh.part_vertex_hash, m.mesh.part_index_hash});
-  }
-  return look;
-}
-
 // The view axis of a draw's combined transform: clip w (register c3) grows along it.
 std::optional<EyePoint> AxisOfTransform(const std::array<uint32_t, 16>& words) {
   const double x = std::bit_cast<float>(words[12]);
@@ -54,22 +44,14 @@ std::optional<EyePoint> AxisOfTransform(const std::array<uint32_t, 16>& words) {
 }
 
 // The camera of each frame that shows the level, from its first mesh's draw.
-std::vector<CameraPose> CameraPath(const DrawLog& log, const LevelLook& look) {
+std::vector<CameraPose> CameraPath(const DrawLog& log) {
   std::vector<CameraPose> path;
-  for (const size_t index : FramesShowingLevel(log, look)) {
-    for (const DrawLogDraw& draw : log.frames[index].draws) {
-      if (draw.vertex_hash != look.meshes.front().vertex_hash || !draw.transform) continue;
-      const std::optional<EyePoint> eye = EyeOfTransform(*draw.transform);
-      const std::optional<EyePoint> axis = AxisOfTransform(*draw.transform);
-      if (eye && axis) path.push_back({*eye, *axis});
-      break;
-    }
+  for (const std::array<uint32_t, 16>& transform : ThirdLevelMeshTransforms(log)) {
+    const std::optional<EyePoint> eye = EyeOfTransform(transform);
+    const std::optional<EyePoint> axis = AxisOfTransform(transform);
+    if (eye && axis) path.push_back({*eye, *axis});
   }
   return path;
-}
-
-std::string Text(const EyePoint& p) {
-  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
 }
 
 // The player's stop at the wall and its height standing on the slope there
@@ -93,18 +75,14 @@ CameraRun RunCamera() {
   EXPECT_EQ(run.result.exit_code, 0) << run.result.output;
   const std::optional<std::string> failure = FirstFailureMessage(run.result.LogMessages());
   EXPECT_FALSE(failure.has_value()) << *failure;
-  if (!run.draw_log) {
-    ADD_FAILURE() << "no draw log";
-    return r;
-  }
-  std::string error;
-  const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
+  std::string unread;
+  const std::optional<DrawLog> log = ReadThirdLevelDrawLog(run, &unread);
   if (!log) {
-    ADD_FAILURE() << error;
+    ADD_FAILURE() << unread;
     return r;
   }
-  r.path = CameraPath(*log, CameraRunLook());
-  for (const CameraPose& p : r.path) r.eyes += " " + Text(p.eye);
+  r.path = CameraPath(*log);
+  for (const CameraPose& p : r.path) r.eyes += " " + PointText(p.eye);
   return r;
 }
 
@@ -130,9 +108,9 @@ TEST(EndToEndThirdLevelCamera, TheEyeKeepsTheRigsOffsetAndLooksAtThePlayer) {
   for (size_t i = 0; i < path.size(); ++i) {
     const CameraPose& p = path[i];
     EXPECT_NEAR(p.eye.y, offset[1], kTolerance) << i << run.eyes;
-    EXPECT_NEAR(p.axis.x, -offset[0] / distance, kTolerance) << i << Text(p.axis);
-    EXPECT_NEAR(p.axis.y, -offset[1] / distance, kTolerance) << i << Text(p.axis);
-    EXPECT_NEAR(p.axis.z, -offset[2] / distance, kTolerance) << i << Text(p.axis);
+    EXPECT_NEAR(p.axis.x, -offset[0] / distance, kTolerance) << i << PointText(p.axis);
+    EXPECT_NEAR(p.axis.y, -offset[1] / distance, kTolerance) << i << PointText(p.axis);
+    EXPECT_NEAR(p.axis.z, -offset[2] / distance, kTolerance) << i << PointText(p.axis);
     if (i == 0) continue;
     const double step = p.eye.x - path[i - 1].eye.x;
     const bool stood = std::fabs(step) < kTolerance;

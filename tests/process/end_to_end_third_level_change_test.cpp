@@ -29,22 +29,9 @@ constexpr const char* kLevelChangeSchedule = "100:x,250:a,300:a,350:a,400:a";
 const std::vector<uint32_t> kModePath = {1, 3, 5, 3, 9, 6, 5, 9, 2};
 constexpr size_t kMinimumLevelFrames = 10;
 
-uint32_t ClearWord(uint32_t colour) {
-  return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
-}
-
-LevelLook ThirdLevelLook() {
-  LevelLook look;
-  look.clear_color = ClearWord(layout::kThirdLevel.clear_colour);
-  for (const layout::ThirdLevelMesh& m : layout::ThirdLevelMeshes()) {
-    look.meshes.push_back({m.mesh.part_vertex_hash, m.mesh.part_index_hash});
-  }
-  return look;
-}
-
 LevelLook FourthLevelLook() {
   const layout::MeshAsset mesh = layout::FourthLevelMesh();
-  return {ClearWord(layout::kFourthLevel.clear_colour),
+  return {LevelClearColor(layout::kFourthLevel.clear_colour),
           {{mesh.part_vertex_hash, mesh.part_index_hash}}};
 }
 
@@ -145,15 +132,11 @@ std::vector<std::string> RunFailures(const ThirdLevelRun& run) {
       }) != 1) {
     failures.push_back("the fourth level's load did not list its one mesh once");
   }
-  if (!run.draw_log) {
-    failures.push_back("no draw log was written");
+  std::string unread;
+  if (const std::optional<DrawLog> log = ReadThirdLevelDrawLog(run, &unread); !log) {
+    failures.push_back(unread);
   } else {
-    std::string error;
-    if (const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error); !log) {
-      failures.push_back("the draw log does not read: " + error);
-    } else {
-      for (std::string& failure : DrawLogFailures(*log)) failures.push_back(std::move(failure));
-    }
+    for (std::string& failure : DrawLogFailures(*log)) failures.push_back(std::move(failure));
   }
   const std::vector<LevelChannelsCount> counts = LevelChannelsCounts(messages);
   if (const std::string leak = LevelChannelsLeak(counts); !leak.empty()) {

@@ -71,24 +71,16 @@ FrameEffects EffectsOf(const DrawLogFrame& f) {
   return e;
 }
 
-// A frame of the level: one that clears to its colour (the clear word in the console's byte
-// order, blue, green, red from the top byte down).
+// A frame of the level: one that clears to its colour.
 bool ShowsLevel(const DrawLogFrame& f) {
-  const uint32_t c = layout::kThirdLevel.clear_colour;
-  const LevelLook look{(c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF), {}};
-  return FrameShowsLevel(f, look);
+  return FrameShowsLevel(f, {LevelClearColor(layout::kThirdLevel.clear_colour), {}});
 }
 
 // The frame of the schedule's first press of the pad's right; nullopt when there is none.
 std::optional<uint32_t> FirstRightPress() {
-  namespace pads = host_input;
-  const auto presses = pads::ParsePadSchedule(kThirdLevelPadSchedule);
-  const std::optional<uint16_t> right = pads::PadButtonOfName("right");
-  if (!presses || !right) return std::nullopt;
-  for (const pads::PadPress& press : *presses) {
-    if ((press.buttons & *right) != 0) return press.frame;
-  }
-  return std::nullopt;
+  const std::vector<uint32_t> presses = ThirdLevelPressFrames("right");
+  if (presses.empty()) return std::nullopt;
+  return presses.front();
 }
 
 // The checks of the effects' draws over the frames of the level, the spawn expected while the
@@ -197,10 +189,9 @@ TEST(EndToEndThirdLevelEffects, TheParticleShowsForTheFramesItLivesAndTheBehavio
     failures.push_back("the log tells of a failure: " + *failure);
   for (const std::string& failure : HeapCheckFailures(messages))
     failures.push_back(failure);
-  if (!run.draw_log) {
-    failures.push_back("no draw log was written");
-  } else if (const std::optional<DrawLog> log = Parsed(*run.draw_log); !log) {
-    failures.push_back("the draw log does not read");
+  std::string unread;
+  if (const std::optional<DrawLog> log = ReadThirdLevelDrawLog(run, &unread); !log) {
+    failures.push_back(unread);
   } else {
     for (const std::string& failure : EffectFailures(*log, *press))
       failures.push_back(failure);

@@ -28,35 +28,17 @@ namespace {
 
 namespace layout = game_data;
 
-LevelLook PlayerRunLook() {
-  LevelLook look;
-  const uint32_t c = layout::kThirdLevel.clear_colour;
-  look.clear_color = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-  for (const layout::ThirdLevelMesh& m : layout::ThirdLevelMeshes()) {
-    look.meshes.push_back({m.mesh.part_vertex_hash, m.mesh.part_index_hash});
-  }
-  return look;
-}
-
 // The player's place in each frame that shows the level: the eye of its first mesh's draw less
 // the camera rig's offset.
-std::vector<EyePoint> EyePath(const DrawLog& log, const LevelLook& look) {
+std::vector<EyePoint> EyePath(const DrawLog& log) {
   std::vector<EyePoint> path;
   const float* offset = layout::kCameraEyeOffset;
-  for (const size_t index : FramesShowingLevel(log, look)) {
-    for (const DrawLogDraw& draw : log.frames[index].draws) {
-      if (draw.vertex_hash != look.meshes.front().vertex_hash || !draw.transform) continue;
-      if (const std::optional<EyePoint> eye = EyeOfTransform(*draw.transform)) {
-        path.push_back({eye->x - offset[0], eye->y - offset[1], eye->z - offset[2]});
-      }
-      break;
+  for (const std::array<uint32_t, 16>& transform : ThirdLevelMeshTransforms(log)) {
+    if (const std::optional<EyePoint> eye = EyeOfTransform(transform)) {
+      path.push_back({eye->x - offset[0], eye->y - offset[1], eye->z - offset[2]});
     }
   }
   return path;
-}
-
-std::string Text(const EyePoint& p) {
-  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
 }
 
 // The frames the schedule holds the pad's right: each press holds it for kPadPressFrames.
@@ -96,18 +78,14 @@ PlayerRun RunPlayer() {
   const std::vector<std::string> messages = run.result.LogMessages();
   const std::optional<std::string> failure = FirstFailureMessage(messages);
   EXPECT_FALSE(failure.has_value()) << *failure;
-  if (!run.draw_log) {
-    ADD_FAILURE() << "no draw log";
-    return r;
-  }
-  std::string error;
-  const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
+  std::string unread;
+  const std::optional<DrawLog> log = ReadThirdLevelDrawLog(run, &unread);
   if (!log) {
-    ADD_FAILURE() << error;
+    ADD_FAILURE() << unread;
     return r;
   }
-  r.path = EyePath(*log, PlayerRunLook());
-  for (const EyePoint& p : r.path) r.walk += " " + Text(p);
+  r.path = EyePath(*log);
+  for (const EyePoint& p : r.path) r.walk += " " + PointText(p);
   return r;
 }
 

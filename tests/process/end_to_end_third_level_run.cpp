@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "host_input/pad_schedule.h"
 #include "process/game_data/game_data_layout.h"
+#include "process/game_data/third_level.h"
 
 namespace tavo::test {
 
@@ -16,6 +18,48 @@ std::optional<std::string> ThirdLevelFileText(const fs::path& path) {
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+LevelLook ThirdLevelLook() {
+  LevelLook look;
+  look.clear_color = LevelClearColor(game_data::kThirdLevel.clear_colour);
+  for (const game_data::ThirdLevelMesh& m : game_data::ThirdLevelMeshes()) {
+    look.meshes.push_back({m.mesh.part_vertex_hash, m.mesh.part_index_hash});
+  }
+  return look;
+}
+
+std::vector<uint32_t> ThirdLevelPressFrames(std::string_view button) {
+  namespace pads = host_input;
+  const auto presses = pads::ParsePadSchedule(kThirdLevelPadSchedule);
+  const std::optional<uint16_t> bit = pads::PadButtonOfName(button);
+  std::vector<uint32_t> frames;
+  if (!presses || !bit) return frames;
+  for (const pads::PadPress& press : *presses) {
+    if ((press.buttons & *bit) != 0) frames.push_back(press.frame);
+  }
+  return frames;
+}
+
+std::optional<DrawLog> ReadThirdLevelDrawLog(const ThirdLevelRun& run, std::string* failure) {
+  if (!run.draw_log) {
+    *failure = "no draw log was written";
+    return std::nullopt;
+  }
+  std::string error;
+  std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
+  if (!log) *failure = "the draw log does not read: " + error;
+  return log;
+}
+
+std::vector<std::array<uint32_t, 16>> ThirdLevelMeshTransforms(const DrawLog& log) {
+  const LevelLook look = ThirdLevelLook();
+  std::vector<std::array<uint32_t, 16>> transforms;
+  for (const size_t index : FramesShowingLevel(log, look)) {
+    if (const auto transform = MeshDrawTransform(log.frames[index], look.meshes.front().vertex_hash))
+      transforms.push_back(*transform);
+  }
+  return transforms;
 }
 
 namespace {

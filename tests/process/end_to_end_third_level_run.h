@@ -4,12 +4,16 @@
 // SDL's dummy drivers and a guard of 20 s.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "process/end_to_end_run_checks.h"
 #include "process/tavo_process.h"
 
 namespace tavo::test {
@@ -51,6 +55,21 @@ ThirdLevelRun RunThirdLevelWithPadSchedule(const std::string& pad_schedule,
 // A run whose console language (the runtime's `language` setting, VDK_FLAG_LANGUAGE) is the one
 // named, e.g. "english" or "french".
 ThirdLevelRun RunThirdLevelInLanguage(const std::string& language, const DataChange& change = {});
+
+// The third level's look in the draw log: its clear colour and the draws of its meshes.
+LevelLook ThirdLevelLook();
+
+// The frames of kThirdLevelPadSchedule's presses of the pad button named ("a", "right"), in the
+// schedule's order; empty when the schedule or the name does not read.
+std::vector<uint32_t> ThirdLevelPressFrames(std::string_view button);
+
+// The run's draw log read; nullopt with what went wrong in *failure when none was written or it
+// does not read.
+std::optional<DrawLog> ReadThirdLevelDrawLog(const ThirdLevelRun& run, std::string* failure);
+
+// The combined transform of the level's first mesh's draw in each frame that shows the level, in
+// frame order (a frame whose draw carries none is passed over).
+std::vector<std::array<uint32_t, 16>> ThirdLevelMeshTransforms(const DrawLog& log);
 
 // The text of a file, nullopt when it cannot be read.
 std::optional<std::string> ThirdLevelFileText(const std::filesystem::path& path);

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "host_input/pad_schedule.h"
 #include "process/end_to_end_run_checks.h"
 #include "process/end_to_end_third_level_run.h"
 #include "process/game_data/game_data_layout.h"
@@ -22,24 +21,10 @@ namespace layout = game_data;
 
 // The frames of the run's A presses (kThirdLevelPadSchedule), the presses the quitting object
 // answers; empty when the schedule does not read.
-std::vector<uint32_t> APressFrames() {
-  namespace pads = host_input;
-  const auto presses = pads::ParsePadSchedule(kThirdLevelPadSchedule);
-  const std::optional<uint16_t> a = pads::PadButtonOfName("a");
-  std::vector<uint32_t> frames;
-  if (!presses || !a) return frames;
-  for (const pads::PadPress& press : *presses) {
-    if ((press.buttons & *a) != 0) frames.push_back(press.frame);
-  }
-  return frames;
-}
+std::vector<uint32_t> APressFrames() { return ThirdLevelPressFrames("a"); }
 
-// A frame of the level: one that clears to its colour (the clear word in the console's byte
-// order, blue, green, red from the top byte down).
-LevelLook LevelClear() {
-  const uint32_t c = layout::kThirdLevel.clear_colour;
-  return {(c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF), {}};
-}
+// A frame of the level: one that clears to its colour.
+LevelLook LevelClear() { return {LevelClearColor(layout::kThirdLevel.clear_colour), {}}; }
 
 TEST(EndToEndThirdLevelSectors, TheQuitWaitsForThePlayerToWalkIntoItsSector) {
   const std::vector<uint32_t> press_frames = APressFrames();
@@ -63,10 +48,9 @@ TEST(EndToEndThirdLevelSectors, TheQuitWaitsForThePlayerToWalkIntoItsSector) {
         << message;
   }
 
-  ASSERT_TRUE(run.draw_log.has_value());
-  std::string error;
-  const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
-  ASSERT_TRUE(log.has_value()) << error;
+  std::string unread;
+  const std::optional<DrawLog> log = ReadThirdLevelDrawLog(run, &unread);
+  ASSERT_TRUE(log.has_value()) << unread;
   const std::vector<size_t> shown = FramesShowingLevel(*log, LevelClear());
   ASSERT_FALSE(shown.empty());
   const uint32_t first = log->frames[shown.front()].frame;

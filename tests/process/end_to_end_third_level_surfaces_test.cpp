@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "host_input/pad_schedule.h"
 #include "process/end_to_end_run_checks.h"
 #include "process/end_to_end_third_level_run.h"
 #include "process/game_data/third_level.h"
@@ -34,24 +33,8 @@ constexpr uint32_t kPressAnswered = 4;
 
 // The frame of the run's first A press (kThirdLevelPadSchedule), 0 when there is none.
 uint32_t FirstAPress() {
-  namespace pads = host_input;
-  const auto presses = pads::ParsePadSchedule(kThirdLevelPadSchedule);
-  const std::optional<uint16_t> a = pads::PadButtonOfName("a");
-  if (!presses || !a) return 0;
-  for (const pads::PadPress& p : *presses) {
-    if ((p.buttons & *a) != 0) return p.frame;
-  }
-  return 0;
-}
-
-LevelLook SurfacesRunLook() {
-  LevelLook look;
-  const uint32_t c = layout::kThirdLevel.clear_colour;
-  look.clear_color = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-  for (const layout::ThirdLevelMesh& m : layout::ThirdLevelMeshes()) {
-    look.meshes.push_back({m.mesh.part_vertex_hash, m.mesh.part_index_hash});
-  }
-  return look;
+  const std::vector<uint32_t> presses = ThirdLevelPressFrames("a");
+  return presses.empty() ? 0 : presses.front();
 }
 
 bool IsRippleDraw(const DrawLogDraw& draw, const layout::RippleDraw& ripple) {
@@ -123,11 +106,10 @@ TEST(EndToEndThirdLevelSurfaces, ThePoolsRippleSurfaceIsDrawnInPlaceOfItsPartAnd
                  message.find(layout::ThirdLevelPool().texture_file) != std::string::npos)
         << message;
   }
-  ASSERT_TRUE(run.draw_log);
-  std::string error;
-  const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
-  ASSERT_TRUE(log) << error;
-  const LevelLook look = SurfacesRunLook();
+  std::string unread;
+  const std::optional<DrawLog> log = ReadThirdLevelDrawLog(run, &unread);
+  ASSERT_TRUE(log) << unread;
+  const LevelLook look = ThirdLevelLook();
   ASSERT_GE(FramesShowingLevel(*log, look).size(), 10u);
   // Every frame that draws the level's meshes (the level's first frame among them, which still
   // clears to black) draws the surface once; no other frame draws it.

@@ -24,18 +24,6 @@ namespace layout = game_data;
 // to 3), running (9), the quit (2).
 const std::vector<uint32_t> kModePath = {1, 3, 5, 3, 9, 2};
 constexpr size_t kMinimumLevelFrames = 10;
-// The level's clear word (the console's byte order, blue, green, red from the top byte down) and
-// the draws of its four meshes.
-LevelLook ThirdLevelLook() {
-  LevelLook look;
-  const uint32_t c = layout::kThirdLevel.clear_colour;
-  look.clear_color = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-  for (const layout::ThirdLevelMesh& m : layout::ThirdLevelMeshes()) {
-    look.meshes.push_back({m.mesh.part_vertex_hash, m.mesh.part_index_hash});
-  }
-  return look;
-}
-
 std::string Join(const std::vector<uint32_t>& values) {
   std::string text;
   for (const uint32_t value : values) text += (text.empty() ? "" : ",") + std::to_string(value);
@@ -74,19 +62,14 @@ std::vector<std::string> RunFailures(const ThirdLevelRun& run) {
     }
     if (failed) failures.push_back("a texture did not load: " + message);
   }
-  if (!run.draw_log) {
-    failures.push_back("no draw log was written");
-  } else {
-    std::string error;
-    const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
-    if (!log) {
-      failures.push_back("the draw log does not read: " + error);
-    } else if (const size_t shown = FramesShowingLevel(*log, ThirdLevelLook()).size();
-               shown < kMinimumLevelFrames) {
-      failures.push_back("draw log: " + std::to_string(shown) +
-                         " frames clear to the level's colour and draw its four meshes, of " +
-                         std::to_string(log->frames.size()) + " presented");
-    }
+  std::string unread;
+  if (const std::optional<DrawLog> log = ReadThirdLevelDrawLog(run, &unread); !log) {
+    failures.push_back(unread);
+  } else if (const size_t shown = FramesShowingLevel(*log, ThirdLevelLook()).size();
+             shown < kMinimumLevelFrames) {
+    failures.push_back("draw log: " + std::to_string(shown) +
+                       " frames clear to the level's colour and draw its four meshes, of " +
+                       std::to_string(log->frames.size()) + " presented");
   }
   const size_t meshes = layout::ThirdLevelMeshes().size() + layout::kThirdLevelSurfaceMeshes +
                         layout::AnimatedObjectMeshes().size();

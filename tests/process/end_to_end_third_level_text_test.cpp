@@ -47,10 +47,9 @@ std::vector<std::string> CleanEndFailures(const ThirdLevelRun& run) {
 // least kLeastFramesShown of them; the other language's text is drawn in none.
 std::vector<std::string> TextFailures(const ThirdLevelRun& run, const RunLanguage& language,
                                       const RunLanguage& other) {
-  if (!run.draw_log) return {"no draw log was written"};
-  std::string error;
-  const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
-  if (!log) return {"the draw log does not read: " + error};
+  std::string unread;
+  const std::optional<DrawLog> log = ReadThirdLevelDrawLog(run, &unread);
+  if (!log) return {unread};
   const std::string expected = layout::FrontEndTextOf(layout::kLevelTextEntry, language.game_language);
   const std::string unexpected = layout::FrontEndTextOf(layout::kLevelTextEntry, other.game_language);
   if (expected.empty() || expected == unexpected) return {"the entry has no text of its own in each language"};

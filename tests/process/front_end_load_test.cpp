@@ -110,13 +110,9 @@ std::string ProgressShortfall(const std::vector<uint8_t>& file) {
   return shortfalls;
 }
 
-// A level's colour 0xRRGGBB as the views clear in it (blue, green, red from the top byte down).
-uint32_t ClearWord(uint32_t colour) {
-  return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
-}
 LevelLook LevelLookOf(uint32_t level) {
   const layout::MeshAsset mesh = layout::BuildLevelMesh(level + 1);
-  return {ClearWord(layout::kLevels[level].clear_colour),
+  return {LevelClearColor(layout::kLevels[level].clear_colour),
           {{mesh.part_vertex_hash, mesh.part_index_hash}}};
 }
 
@@ -214,7 +210,7 @@ TEST(FrontEndRun, ASaveLoadedOnTheNextStartGoesOnInItsLevelWithItsProgress) {
       failures.push_back("the draw log does not read: " + error);
     } else {
       const std::vector<size_t> title =
-          FramesShowingLevel(*log, {ClearWord(layout::kTitleLevel.clear_colour), {}});
+          FramesShowingLevel(*log, {LevelClearColor(layout::kTitleLevel.clear_colour), {}});
       const std::vector<size_t> level = FramesShowingLevel(*log, LevelLookOf(0));
       if (title.empty() || level.empty() || level.front() < title.front()) {
         failures.push_back("draw log: no frame of the saved level after the title's first");

@@ -90,15 +90,9 @@ FrontEndRun RunFrontEnd(const std::string& schedule,
   return WalkFrontEnd(options);
 }
 
-// A level's colour 0xRRGGBB as the views clear in it (docs/e2e-run.md: blue, green, red from the
-// top byte down).
-uint32_t ClearWord(uint32_t colour) {
-  return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
-}
-
 LevelLook LevelLookOf(uint32_t level) {
   const layout::MeshAsset mesh = layout::BuildLevelMesh(level + 1);
-  return {ClearWord(layout::kLevels[level].clear_colour),
+  return {LevelClearColor(layout::kLevels[level].clear_colour),
           {{mesh.part_vertex_hash, mesh.part_index_hash}}};
 }
 
@@ -146,7 +140,7 @@ std::vector<std::string> DrawLogFailures(const FrontEndRun& run) {
   std::string error;
   const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
   if (!log) return {"the draw log does not read: " + error};
-  const LevelLook title{ClearWord(layout::kTitleLevel.clear_colour), {}};
+  const LevelLook title{LevelClearColor(layout::kTitleLevel.clear_colour), {}};
   const std::vector<size_t> title_frames = FramesShowingLevel(*log, title);
   const size_t title_start = title_frames.empty() ? log->frames.size() : title_frames.front();
   const auto movie_frames = static_cast<size_t>(std::count_if(
