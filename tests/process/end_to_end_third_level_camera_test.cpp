@@ -54,14 +54,6 @@ std::vector<CameraPose> CameraPath(const DrawLog& log) {
   return path;
 }
 
-// The player's stop at the wall and its height standing on the slope there
-// (game_data/third_level_collision.h).
-double StopX() { return layout::kWallX - layout::kPlayerRadius; }
-double StandingHeight(double x) {
-  const double rise = layout::kSlopeRise;
-  return rise * (x - layout::kSlopeFootX) + layout::kPlayerRadius * std::sqrt(rise * rise + 1.0);
-}
-
 struct CameraRun {
   std::vector<CameraPose> path;
   std::string eyes;  // the eyes as text, for the failures
@@ -130,9 +122,9 @@ TEST(EndToEndThirdLevelCamera, TheEyeStopsAtItsOffsetFromThePlayerStandingAtTheW
   ASSERT_GE(path.size(), 10u);
   const float* offset = layout::kCameraEyeOffset;
   const EyePoint end = path.back().eye;
-  EXPECT_NEAR(end.x, StopX() + offset[0], kTolerance) << run.eyes;
+  EXPECT_NEAR(end.x, PlayerStopX() + offset[0], kTolerance) << run.eyes;
   EXPECT_NEAR(end.y, offset[1], kTolerance) << run.eyes;
-  EXPECT_NEAR(end.z, StandingHeight(StopX()) + offset[2], kTolerance) << run.eyes;
+  EXPECT_NEAR(end.z, PlayerStandingHeight(PlayerStopX()) + offset[2], kTolerance) << run.eyes;
   // The run goes on for many frames after the walk ends (the quit waits for the walker's
   // crossing into the second sector): at least ten of them hold the eye still.
   size_t still = 0;

@@ -55,12 +55,6 @@ bool ClearsToAColour(const DrawLogFrame& frame) {
                      [](const DrawLogClear& c) { return (c.color & 0xFFFFFF) != 0; });
 }
 
-std::string Join(const std::vector<uint32_t>& values) {
-  std::string text;
-  for (const uint32_t value : values) text += (text.empty() ? "" : ",") + std::to_string(value);
-  return text;
-}
-
 // What the draw log fails: the two levels' frames in order, the loading frames between them and
 // nothing else of a level there, and the fourth level as the first colour after them.
 std::vector<std::string> DrawLogFailures(const DrawLog& log) {
@@ -107,26 +101,9 @@ std::vector<std::string> DrawLogFailures(const DrawLog& log) {
 
 // What the run failed, in the order the run gets to each; empty when it passes whole.
 std::vector<std::string> RunFailures(const ThirdLevelRun& run) {
-  std::vector<std::string> failures;
-  if (run.generator.exit_code != 0 || !run.generator.output.empty()) {
-    failures.push_back("the generator failed: " + run.generator.output);
-    return failures;
-  }
+  std::vector<std::string> failures = ThirdLevelRunFailures(run, kModePath);
+  if (run.generator.exit_code != 0 || !run.generator.output.empty()) return failures;
   const std::vector<std::string> messages = run.result.LogMessages();
-  if (const std::vector<uint32_t> modes = EngineModesChanged(messages); modes != kModePath) {
-    failures.push_back("engine modes changed to " + Join(modes) + ", expected " + Join(kModePath));
-  }
-  if (!run.crash.empty()) failures.push_back("the title crashed: " + run.crash);
-  if (run.result.LogContains("M6 bounded_exit")) {
-    failures.push_back(std::string("the guard ended the run after ") + kThirdLevelGuardSeconds +
-                       " s");
-  }
-  if (const std::optional<std::string> failure = FirstFailureMessage(messages)) {
-    failures.push_back("the log tells of a failure: " + *failure);
-  }
-  if (const std::string chain = EngineModeChainBreak(messages); !chain.empty()) {
-    failures.push_back("engine mode writes: " + chain);
-  }
   if (std::count_if(messages.begin(), messages.end(), [](const std::string& m) {
         return m.starts_with("level resources: 1 meshes listed");
       }) != 1) {

@@ -394,7 +394,8 @@ std::vector<HostileRow> Rows() {
       // level is updated), without its motion (the link cut, or the record no record); its rig
       // does nothing, the level goes on.
       {"CameraRigMotionLinkUncommitted", SnapshotFile(),
-       Word(s.viewer.game_object + layout::kObjectMotionLinkWord, kUncommitted), Ending::kGoesOn, ""},
+       Word(s.viewer.game_object + layout::kObjectMotionLinkWord, kUncommitted), Ending::kGoesOn,
+       ""},
       {"CameraRigMotionRecordUncommitted", SnapshotFile(), Word(t.camera.motion_link, kUncommitted),
        Ending::kGoesOn, ""},
       {"CameraRigDescriptorPastTheBlock", SnapshotFile(),

@@ -54,16 +54,6 @@ uint32_t RightHeldFrames() {
   return frames;
 }
 
-// The player's place where the collision move stops it: its sphere touching the wall.
-double StopX() { return layout::kWallX - layout::kPlayerRadius; }
-
-// The height of the player's origin standing on the slope at x: the slope's height there plus
-// the radius along the slope's normal (its vertical part is the radius over the normal's z).
-double StandingHeight(double x) {
-  const double rise = layout::kSlopeRise;
-  return rise * (x - layout::kSlopeFootX) + layout::kPlayerRadius * std::sqrt(rise * rise + 1.0);
-}
-
 struct PlayerRun {
   std::vector<EyePoint> path;
   std::string walk;  // the path as text, for the failures
@@ -112,7 +102,7 @@ TEST(EndToEndThirdLevelPlayer, TheViewFollowsThePlayersWalkWhileThePadsRightIsHe
   // many steps as the held frames or as reach the wall, whichever are fewer.
   const uint32_t held = RightHeldFrames();
   ASSERT_GT(held, 0u);
-  const size_t to_wall = static_cast<size_t>(std::lround(StopX() / layout::kPlayerStep[0]));
+  const size_t to_wall = static_cast<size_t>(std::lround(PlayerStopX() / layout::kPlayerStep[0]));
   EXPECT_EQ(steps, std::min<size_t>(held, to_wall)) << walk;
 }
 
@@ -130,26 +120,26 @@ TEST(EndToEndThirdLevelPlayer, ThePlayerStandsOnTheSlopeAndStopsAtTheWall) {
   // tangent) before the gravity brings it back onto the slope.
   const double climb = layout::kPlayerStep[0] * layout::kPlayerSlopeTangent;
   for (size_t i = 0; i < path.size(); ++i) {
-    EXPECT_LE(path[i].x, StopX() + kTolerance) << i << walk;
+    EXPECT_LE(path[i].x, PlayerStopX() + kTolerance) << i << walk;
   }
   // The fall: down from the origin until the slope holds the player.
   EXPECT_NEAR(path.front().z, 0.0, 0.05) << walk;
   size_t landed = 0;
   while (landed < path.size() &&
-         path[landed].z > StandingHeight(path[landed].x) + climb + kTolerance)
+         path[landed].z > PlayerStandingHeight(path[landed].x) + climb + kTolerance)
     ++landed;
   ASSERT_LT(landed, path.size()) << walk;
   for (size_t i = landed; i < path.size(); ++i) {
-    const double standing = StandingHeight(path[i].x);
+    const double standing = PlayerStandingHeight(path[i].x);
     EXPECT_GE(path[i].z, standing - kTolerance) << i << walk;
     EXPECT_LE(path[i].z, standing + climb + kTolerance) << i << walk;
   }
   // At the wall, standing: the last frames at the stop place, at the standing height there.
   const EyePoint end = path.back();
-  EXPECT_NEAR(end.x, StopX(), kTolerance) << walk;
-  EXPECT_NEAR(end.z, StandingHeight(StopX()), kTolerance) << walk;
+  EXPECT_NEAR(end.x, PlayerStopX(), kTolerance) << walk;
+  EXPECT_NEAR(end.z, PlayerStandingHeight(PlayerStopX()), kTolerance) << walk;
   size_t at_wall = 0;
-  for (const EyePoint& p : path) at_wall += std::fabs(p.x - StopX()) < kTolerance ? 1 : 0;
+  for (const EyePoint& p : path) at_wall += std::fabs(p.x - PlayerStopX()) < kTolerance ? 1 : 0;
   EXPECT_GE(at_wall, 10u) << walk;
 }
 

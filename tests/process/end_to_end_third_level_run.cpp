@@ -1,5 +1,6 @@
 #include "process/end_to_end_third_level_run.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,8 @@
 #include "host_input/pad_schedule.h"
 #include "process/game_data/game_data_layout.h"
 #include "process/game_data/third_level.h"
+#include "process/game_data/third_level_collision.h"
+#include "process/game_data/third_level_player.h"
 
 namespace tavo::test {
 
@@ -41,6 +44,44 @@ std::vector<uint32_t> ThirdLevelPressFrames(std::string_view button) {
   return frames;
 }
 
+double PlayerStopX() { return game_data::kWallX - game_data::kPlayerRadius; }
+
+double PlayerStandingHeight(double x) {
+  const double rise = game_data::kSlopeRise;
+  return rise * (x - game_data::kSlopeFootX) +
+         game_data::kPlayerRadius * std::sqrt(rise * rise + 1.0);
+}
+
+std::vector<std::string> ThirdLevelRunFailures(const ThirdLevelRun& run,
+                                               const std::vector<uint32_t>& mode_path) {
+  std::vector<std::string> failures;
+  if (run.generator.exit_code != 0 || !run.generator.output.empty()) {
+    failures.push_back("the generator failed: " + run.generator.output);
+    return failures;
+  }
+  const auto join = [](const std::vector<uint32_t>& values) {
+    std::string text;
+    for (const uint32_t value : values) text += (text.empty() ? "" : ",") + std::to_string(value);
+    return text;
+  };
+  const std::vector<std::string> messages = run.result.LogMessages();
+  if (const std::vector<uint32_t> modes = EngineModesChanged(messages); modes != mode_path) {
+    failures.push_back("engine modes changed to " + join(modes) + ", expected " + join(mode_path));
+  }
+  if (!run.crash.empty()) failures.push_back("the title crashed: " + run.crash);
+  if (run.result.LogContains("M6 bounded_exit")) {
+    failures.push_back(std::string("the guard ended the run after ") + kThirdLevelGuardSeconds +
+                       " s");
+  }
+  if (const std::optional<std::string> failure = FirstFailureMessage(messages)) {
+    failures.push_back("the log tells of a failure: " + *failure);
+  }
+  if (const std::string chain = EngineModeChainBreak(messages); !chain.empty()) {
+    failures.push_back("engine mode writes: " + chain);
+  }
+  return failures;
+}
+
 std::optional<DrawLog> ReadThirdLevelDrawLog(const ThirdLevelRun& run, std::string* failure) {
   if (!run.draw_log) {
     *failure = "no draw log was written";
@@ -56,8 +97,10 @@ std::vector<std::array<uint32_t, 16>> ThirdLevelMeshTransforms(const DrawLog& lo
   const LevelLook look = ThirdLevelLook();
   std::vector<std::array<uint32_t, 16>> transforms;
   for (const size_t index : FramesShowingLevel(log, look)) {
-    if (const auto transform = MeshDrawTransform(log.frames[index], look.meshes.front().vertex_hash))
+    const uint64_t mesh = look.meshes.front().vertex_hash;
+    if (const auto transform = MeshDrawTransform(log.frames[index], mesh)) {
       transforms.push_back(*transform);
+    }
   }
   return transforms;
 }

@@ -63,6 +63,20 @@ LevelLook ThirdLevelLook();
 // schedule's order; empty when the schedule or the name does not read.
 std::vector<uint32_t> ThirdLevelPressFrames(std::string_view button);
 
+// What the run failed of the checks every run that quits by itself passes, in the order the run
+// gets to each: the generator's success (when it failed, nothing else is checked), the engine
+// modes changed along mode_path, no crash, no end by the guard, no log line telling of a failure,
+// the mode writes a chain. Empty when all hold.
+std::vector<std::string> ThirdLevelRunFailures(const ThirdLevelRun& run,
+                                               const std::vector<uint32_t>& mode_path);
+
+// The pad player's place where the collision move stops its walk, its sphere touching the wall,
+// and the height of its origin standing on the slope at x: the slope's height there plus the
+// radius along the slope's normal (its vertical part is the radius over the normal's z)
+// (game_data/third_level_collision.h).
+double PlayerStopX();
+double PlayerStandingHeight(double x);
+
 // The run's draw log read; nullopt with what went wrong in *failure when none was written or it
 // does not read.
 std::optional<DrawLog> ReadThirdLevelDrawLog(const ThirdLevelRun& run, std::string* failure);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,33 +25,11 @@ namespace layout = game_data;
 // to 3), running (9), the quit (2).
 const std::vector<uint32_t> kModePath = {1, 3, 5, 3, 9, 2};
 constexpr size_t kMinimumLevelFrames = 10;
-std::string Join(const std::vector<uint32_t>& values) {
-  std::string text;
-  for (const uint32_t value : values) text += (text.empty() ? "" : ",") + std::to_string(value);
-  return text;
-}
-
 // What the run failed, in the order the run gets to each; empty when it passes whole.
 std::vector<std::string> RunFailures(const ThirdLevelRun& run) {
-  std::vector<std::string> failures;
-  if (run.generator.exit_code != 0 || !run.generator.output.empty()) {
-    failures.push_back("the generator failed: " + run.generator.output);
-    return failures;
-  }
+  std::vector<std::string> failures = ThirdLevelRunFailures(run, kModePath);
+  if (run.generator.exit_code != 0 || !run.generator.output.empty()) return failures;
   const std::vector<std::string> messages = run.result.LogMessages();
-  if (const std::vector<uint32_t> modes = EngineModesChanged(messages); modes != kModePath) {
-    failures.push_back("engine modes changed to " + Join(modes) + ", expected " + Join(kModePath));
-  }
-  if (!run.crash.empty()) failures.push_back("the title crashed: " + run.crash);
-  if (run.result.LogContains("M6 bounded_exit")) {
-    failures.push_back(std::string("the guard ended the run after ") + kThirdLevelGuardSeconds + " s");
-  }
-  if (const std::optional<std::string> failure = FirstFailureMessage(messages)) {
-    failures.push_back("the log tells of a failure: " + *failure);
-  }
-  if (const std::string chain = EngineModeChainBreak(messages); !chain.empty()) {
-    failures.push_back("engine mode writes: " + chain);
-  }
   // Every texture of the level is read from its file: none missing, and no file refused (a
   // refusal names the file's memory, not its name). The front end's own pictures are not in the
   // data set: their misses are not failures.
@@ -83,16 +62,7 @@ std::vector<std::string> RunFailures(const ThirdLevelRun& run) {
   if (const std::string leak = LevelChannelsLeak(LevelChannelsCounts(messages)); !leak.empty()) {
     failures.push_back("level channels: " + leak);
   }
-  size_t heaps = 0;
-  for (const std::string& message : messages) {
-    const std::optional<HeapCheck> check = ParseHeapCheckLine(message);
-    if (!check) continue;
-    ++heaps;
-    if (check->reports != 0) {
-      failures.push_back("heap " + check->heap + ": " + std::to_string(check->reports) + " reports");
-    }
-  }
-  if (heaps != 2) failures.push_back("the checking heaps' summaries are not one for each heap");
+  for (std::string& failure : HeapCheckFailures(messages)) failures.push_back(std::move(failure));
   if (run.result.exit_code != 0) {
     failures.push_back("exit code " + std::to_string(run.result.exit_code));
   }
