@@ -144,6 +144,16 @@ ObjectRecords AppendLevelObject(Bytes& b, const ObjectOptions& o) {
   return r;
 }
 
+size_t AppendVolumeComponent(Bytes& b, uint32_t base, const ObjectRecords& object) {
+  Align16(b);
+  const size_t at = b.size();
+  b.U32(0).U32(base + static_cast<uint32_t>(at + kVolumeComponentBytes));
+  b.Fill(kVolumeComponentBytes - 8, 0);
+  b.Fill(kVolumeListNodeBytes, 0);
+  b.Patch(object.game_object + kObjectVolumeWord, base + static_cast<uint32_t>(at));
+  return at;
+}
+
 VolumeRecords AppendLevelVolume(Bytes& b, uint32_t base, uint32_t parent_address,
                                 uint32_t colour) {
   VolumeRecords r;

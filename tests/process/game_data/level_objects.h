@@ -52,6 +52,11 @@ inline constexpr int32_t kViewerSlot = 0;
 inline constexpr size_t kObjectVolumeWord = 32;  // kind 8: the volume component
 inline constexpr size_t kVolumeComponentBytes = 28;
 inline constexpr size_t kVolumeListNodeBytes = 16;
+// Appends (16-aligned) a volume component without a volume yet and its list node after it
+// (unlinked, no owner), and names it in the object's volume word: the level start's reset files
+// the object in the volume that holds its place, whose sector the sector pass wakes (an object of
+// no volume stays parked and its script never runs). Answers the component's offset.
+size_t AppendVolumeComponent(Bytes& b, uint32_t base, const ObjectRecords& object);
 
 // The level's volume: a volume node (owner kind 4) under the level scene root, its volume record
 // (a box holding every point, primary, priority 64) whose own-light list holds one light of the

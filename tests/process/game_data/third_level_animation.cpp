@@ -272,13 +272,7 @@ ThirdLevelAnimationRecords AppendAnimatedObjects(Snapshot& s, uint32_t base) {
   // Each object's volume component (no volume yet: the level start's reset files the object in
   // the volume that holds its place, sector A, so the sector pass keeps it awake with the walker)
   // with its list node after it.
-  for (const ObjectRecords* o : {&r.swaying, &r.lifting}) {
-    Align(b, 16);
-    const size_t volume = b.size();
-    b.U32(0).U32(at(volume + kVolumeComponentBytes));
-    b.Fill(kVolumeComponentBytes - 8 + kVolumeListNodeBytes, 0);
-    b.Patch(o->game_object + kObjectVolumeWord, at(volume));
-  }
+  for (const ObjectRecords* o : {&r.swaying, &r.lifting}) AppendVolumeComponent(b, base, *o);
   // Each object: its first action and the set, the view distance within which it animates in
   // full, the draw categories, and its second placement (where the mark events put the channel's
   // node), the identity until the first mark.

@@ -66,13 +66,7 @@ LevelChangeRecords AppendLevelChange(Bytes& b, uint32_t base, uint32_t parent) {
   r.script = BuildLevelChangeScript(At(base, b.size()));
   for (const uint8_t byte : r.script.image) b.U8(byte);
   r.object = AppendLevelObject(b, {base, parent, r.script.script_slot, false});
-  // The volume component (no volume yet, its list node after it, unlinked, no owner).
-  Align16(b);
-  const size_t volume = b.size();
-  b.U32(0).U32(At(base, volume + kVolumeComponentBytes));
-  b.Fill(kVolumeComponentBytes - 8, 0);
-  b.Fill(kVolumeListNodeBytes, 0);
-  b.Patch(r.object.game_object + kObjectVolumeWord, At(base, volume));
+  AppendVolumeComponent(b, base, r.object);
   return r;
 }
 

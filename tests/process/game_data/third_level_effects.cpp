@@ -137,15 +137,9 @@ LevelEffectsRecords AppendLevelEffects(Bytes& b, uint32_t base, uint32_t parent)
   for (const uint8_t byte : r.script.image)
     b.U8(byte);
   r.object = AppendLevelObject(b, {base, parent, r.script.script_slot, false});
-  // The volume component (no volume yet, its list node after it, unlinked, no owner): the level
-  // start's reset files the object in the volume that holds its place, whose sector the first
-  // sector pass wakes; an object of no volume stays parked and its script never runs.
-  Align16(b);
-  const size_t volume = b.size();
-  b.U32(0).U32(At(base, volume + kVolumeComponentBytes));
-  b.Fill(kVolumeComponentBytes - 8, 0);
-  b.Fill(kVolumeListNodeBytes, 0);
-  b.Patch(r.object.game_object + kObjectVolumeWord, At(base, volume));
+  // The volume component: the level start's reset files the object in the volume that holds its
+  // place, whose sector the first sector pass wakes.
+  AppendVolumeComponent(b, base, r.object);
   return r;
 }
 

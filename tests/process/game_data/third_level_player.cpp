@@ -254,13 +254,7 @@ PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t plac
   r.object = AppendLevelObject(b, {base, parent, r.script.script_slot, false});
   b.Patch(r.object.node + kNodeGlobalTransformWord, At(base, place));
   b.Patch(r.object.animation + kAnimationGlobalWord, At(base, place));
-  // The volume component: no volume yet, its list node after it (unlinked, no owner).
-  Align16(b);
-  r.volume_component = b.size();
-  b.U32(0).U32(At(base, r.volume_component + kVolumeComponentBytes));
-  b.Fill(kVolumeComponentBytes - 8, 0);
-  b.Fill(kVolumeListNodeBytes, 0);
-  b.Patch(r.object.game_object + kObjectVolumeWord, At(base, r.volume_component));
+  r.volume_component = AppendVolumeComponent(b, base, r.object);
   AppendPlayerMotion(b, base, r);
   r.collision_mesh = AppendPlayerCollisionMesh(b, base, r);
   AppendPlayerSlotRecord(b, base, r);

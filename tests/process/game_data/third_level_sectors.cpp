@@ -24,18 +24,6 @@ void Align16(Bytes& b) { b.Fill((16 - b.size() % 16) % 16, 0); }
 
 void PatchFloat(Bytes& b, size_t offset, float v) { b.Patch(offset, std::bit_cast<uint32_t>(v)); }
 
-// A volume component without a volume yet and its list node after it (unlinked, no owner); the
-// game object's word +32 names it. Answers its offset.
-size_t AppendVolumeComponent(Bytes& b, uint32_t base, const ObjectRecords& object) {
-  Align16(b);
-  const size_t at = b.size();
-  b.U32(0).U32(base + static_cast<uint32_t>(at + kVolumeComponentBytes));
-  b.Fill(kVolumeComponentBytes - 8, 0);
-  b.Fill(kVolumeListNodeBytes, 0);
-  b.Patch(object.game_object + kObjectVolumeWord, base + static_cast<uint32_t>(at));
-  return at;
-}
-
 }  // namespace
 
 ThirdLevelSectorRecords AppendSectorObjects(Snapshot& s, uint32_t base,

@@ -269,15 +269,9 @@ PoolObjectRecords AppendPoolObject(Bytes& b, uint32_t base, uint32_t parent) {
   r.script = BuildPoolScript(at(b.size()));
   for (const uint8_t byte : r.script.image) b.U8(byte);
   r.object = AppendLevelObject(b, {base, parent, r.script.script_slot, false});
-  // The volume component (no volume yet, its list node after it, unlinked, no owner): the level
-  // start's reset files the object in the volume that holds its place, whose sector the first
-  // sector pass wakes; an object of no volume stays parked and its script never runs.
-  align16();
-  const size_t volume = b.size();
-  b.U32(0).U32(at(volume + kVolumeComponentBytes));
-  b.Fill(kVolumeComponentBytes - 8, 0);
-  b.Fill(kVolumeListNodeBytes, 0);
-  b.Patch(r.object.game_object + kObjectVolumeWord, at(volume));
+  // The volume component: the level start's reset files the object in the volume that holds its
+  // place, whose sector the first sector pass wakes.
+  AppendVolumeComponent(b, base, r.object);
   return r;
 }
 
