@@ -130,8 +130,9 @@ class MeshView {
   // Whether the part's kind and record words lie in guest memory (a part count past the arrays
   // names words past them).
   bool HasPartSlot(int32_t part) const {
-    return vdk::guest::HoldsBytes(P(mesh_->partKinds).address() + 2u * static_cast<uint32_t>(part), 2) &&
-           vdk::guest::HoldsBytes(P(mesh_->parts).address() + 4u * static_cast<uint32_t>(part), 4);
+    const uint32_t index = static_cast<uint32_t>(part);
+    return vdk::guest::HoldsBytes(P(mesh_->partKinds).address() + 2u * index, 2) &&
+           vdk::guest::HoldsBytes(P(mesh_->parts).address() + 4u * index, 4);
   }
   uint16_t Kind(int32_t part) const { return P(mesh_->partKinds)[part]; }
   uint32_t Part(int32_t part) const { return P(mesh_->parts)[part]; }

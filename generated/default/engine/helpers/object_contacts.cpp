@@ -302,8 +302,7 @@ int32_t CollectObjectContacts(uint32_t contacts, uint32_t node_at, uint32_t star
   *render::collision::kContactListBase = contacts;
   *render::collision::kContactCount = 0;
   render::collision::kResetCollisionGlobalWord();
-  const objects::VolumePtr component = objects::HeldVolumeComponent(object);
-  const uint32_t volume = !component ? 0u : uint32_t{component->volume};
+  const uint32_t volume = objects::ObjectVolumeNode(object);
   CollideObjectWithVolumes(node_at, volume, start, end);
 
   if (*render::collision::kContactCount <= 0) return 0;

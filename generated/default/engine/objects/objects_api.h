@@ -217,6 +217,9 @@ using VolumePtr = vdk::GuestPtr<VolumeComponent>;
 // a null pointer for a null object, an empty slot or a word naming no such memory. Every reader
 // of the component through the object's word takes it here.
 VolumePtr HeldVolumeComponent(ObjectPtr object);
+// The volume node the object is filed under (its volume component's first word): 0 without a
+// component, or for a component word naming no whole component.
+uint32_t ObjectVolumeNode(ObjectPtr object);
 inline constexpr Entry<0x8211F320, uint32_t()> kGetVolumeComponentSize;
 // A new component with its list node; the other fields 0.
 inline constexpr Entry<0x8211F328, uint32_t()> kCreateVolumeComponent;

@@ -17,6 +17,15 @@ using StatePtr = vdk::GuestPtr<AnimationState>;
 using ActionPtr = vdk::GuestPtr<AnimationAction>;
 using ClipPtr = vdk::GuestPtr<AnimationClip>;
 
+// The action, when it lies whole in committed guest memory with its clip (or without one); else 0:
+// an action word is the level data's (a first action, a follow-up), and one naming memory that
+// holds nothing is taken as none.
+inline uint32_t HeldActionOrNone(uint32_t action) {
+  if (action == 0 || !vdk::guest::Holds<AnimationAction>(action)) return 0;
+  const uint32_t clip = ActionPtr(action)->clip;
+  return clip == 0 || vdk::guest::Holds<AnimationClip>(clip) ? action : 0;
+}
+
 // The game object of an object node (its word +4).
 inline uint32_t ObjectOfNode(uint32_t node) {
   return vdk::guest::At<engine::scene::SceneNode>(node).owner;

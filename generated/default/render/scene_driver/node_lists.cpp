@@ -88,14 +88,16 @@ VDK_GUEST_FUNCTION(kUnlinkListNodeEntries, UnlinkListNode);
 void AppendMemberNode(uint32_t volume_node, uint32_t node) {
   vdk::guest::Enter(kLinkListNodeAtTail);
   Unlink(NodePtr(node));
-  if (const auto volume = VolumeOf(volume_node)) Append(volume.Field(&Volume::members), NodePtr(node));
+  if (const auto volume = VolumeOf(volume_node))
+    Append(volume.Field(&Volume::members), NodePtr(node));
 }
 VDK_GUEST_FUNCTION(kLinkListNodeAtTail, AppendMemberNode);
 
 void PrependMemberNode(uint32_t volume_node, uint32_t node) {
   vdk::guest::Enter(kLinkListNodeAtHead);
   Unlink(NodePtr(node));
-  if (const auto volume = VolumeOf(volume_node)) Prepend(volume.Field(&Volume::members), NodePtr(node));
+  if (const auto volume = VolumeOf(volume_node))
+    Prepend(volume.Field(&Volume::members), NodePtr(node));
 }
 VDK_GUEST_FUNCTION(kLinkListNodeAtHead, PrependMemberNode);
 

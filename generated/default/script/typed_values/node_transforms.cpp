@@ -344,7 +344,8 @@ uint32_t ProcTransformNode(uint32_t owner, uint32_t first) {
 
   // A link or record word (the object's, from level data) naming no whole link or record in guest
   // memory leaves the object without a motion record to keep in step.
-  uint32_t motion = !vdk::guest::Holds<vdk::be_u32>(cell) ? 0 : engine::objects::kReadCellWord(cell);
+  uint32_t motion =
+      !vdk::guest::Holds<vdk::be_u32>(cell) ? 0 : engine::objects::kReadCellWord(cell);
   if (!motion::camera::MotionRecordInMemory(motion)) motion = 0;
   bool move_motion = index == ix::kPlace || index == ix::kMove;
   auto place = [&]() {

@@ -58,8 +58,7 @@ bool FindViewObject(uint32_t view, ViewObject& found) {
   found.camera_point = global + kTranslationRowOffset;
   const vdk::GuestPtr<objects::GameObject> object{object_address};
   found.state_record = object->object_state;
-  const objects::VolumePtr sector_cell = objects::HeldVolumeComponent(object);
-  found.sector = sector_cell.address() != 0 ? uint32_t{sector_cell->volume} : 0;
+  found.sector = objects::ObjectVolumeNode(object);
   return true;
 }
 

@@ -137,11 +137,6 @@ void CopyTransformWords(uint32_t to, uint32_t from) {
     At<vdk::be_u32>(to + 4 * k) = uint32_t{At<vdk::be_u32>(from + 4 * k)};
 }
 
-uint32_t SectorWordOf(vdk::GuestPtr<GameObject> object) {
-  const objects::VolumePtr link = objects::HeldVolumeComponent(object);
-  return link.address() == 0 ? 0 : uint32_t{link->volume};
-}
-
 // Places each player view's object in front of the focus node and aims it at the node.
 void RepositionViews(NodePtr focus) {
   vdk::guest::StackLocal<Vector3> offset;
@@ -189,7 +184,7 @@ void WarpToEntryPoint(const NameFrame& names, int32_t n, uint32_t after_separato
                  focus.address());
     return;
   }
-  const uint32_t old_sector = SectorWordOf(object);
+  const uint32_t old_sector = objects::ObjectVolumeNode(object);
   CopyTransformWords(global.address(), target);
 
   const NodePtr root = kEngineStateBlock->global_root;
@@ -212,7 +207,7 @@ void WarpToEntryPoint(const NameFrame& names, int32_t n, uint32_t after_separato
   motion::camera::kSnapCameraToObject(focus.address());
   RepositionViews(focus);
 
-  const uint32_t new_sector = SectorWordOf(object);
+  const uint32_t new_sector = objects::ObjectVolumeNode(object);
   if (new_sector != old_sector) {
     objects::kResetUnsharedLinkedObjects(focus.address(), new_sector, old_sector);
     kSetCurrentLevelName(names.working);

@@ -129,7 +129,8 @@ void RunFollowStep(uint32_t node0) {
   if (*kSectorFollowFlag != 0 && motion::animation::kRefTargetFlagSet(node0) != 0) {
     const uint32_t head = *kPlayerRecordChain;
     if (!vdk::guest::Holds<PlayerRecord>(head) || !object) return;
-    const uint32_t sector = SectorOfObject(ObjectOfNode(vdk::guest::At<PlayerRecord>(head).node));
+    const uint32_t sector =
+        objects::ObjectVolumeNode(ObjectOfNode(vdk::guest::At<PlayerRecord>(head).node));
     const objects::VolumePtr cell = objects::HeldVolumeComponent(object);
     if (!cell) return;
     cell->volume = sector;

@@ -67,12 +67,6 @@ inline NodePtr FirstPlayerObject() {
   return record ? NodePtr(record->node) : NodePtr();
 }
 
-// The sector word of the object's sector cell (0 without object or cell).
-inline uint32_t SectorOf(ObjectPtr object) {
-  const objects::VolumePtr link = objects::HeldVolumeComponent(object);
-  return link.address() == 0 ? 0 : uint32_t{link->volume};
-}
-
 inline NodePtr NextSibling(NodePtr node) { return node->next_sibling; }
 inline NodePtr PreviousSibling(NodePtr node) { return node->prev_sibling; }
 

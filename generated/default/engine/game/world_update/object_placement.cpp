@@ -119,7 +119,7 @@ VDK_GUEST_FUNCTION(kCountParkableObjects, CountParkableObjects);
 
 uint32_t CountPlayerAreaObjects() {
   vdk::guest::Enter(kCountPlayerAreaObjects);
-  const uint32_t sector_address = SectorOf(ObjectOf(FirstPlayerObject()));
+  const uint32_t sector_address = objects::ObjectVolumeNode(ObjectOf(FirstPlayerObject()));
   uint32_t count = CountParkable(sector_address);
   const SectorPtr sector(sector_address);
   if (!sector) return count;
@@ -188,13 +188,13 @@ void SyncLinkedObjectSector(uint32_t node_address) {
       objects::kGetStateBlockNode(objects::component::BlockRef(body->default_block)));
   const ObjectPtr linked_object = ObjectOf(linked);
   if (!linked_object) return;
-  const uint32_t linked_sector = SectorOf(linked_object);
+  const uint32_t linked_sector = objects::ObjectVolumeNode(linked_object);
   // A linked node in no sector: nothing to take, and nothing may be filed into sector 0.
   if (linked_sector == 0) return;
   if (const objects::VolumePtr link = objects::HeldVolumeComponent(object)) {
     link->volume = linked_sector;
   }
-  objects::kEnterVolume(SectorOf(object), node_address);
+  objects::kEnterVolume(objects::ObjectVolumeNode(object), node_address);
   objects::kEnterVolume(linked_sector, linked.address());
 }
 VDK_GUEST_FUNCTION(kSyncLinkedObjectSector, SyncLinkedObjectSector);

@@ -116,7 +116,7 @@ bool MayFollow(ObjectPtr object) {
 void FollowFirstPlayerSector(NodePtr node, ObjectPtr object) {
   const ObjectPtr player = ObjectOf(FirstPlayerObject());
   if (!player) return;
-  const uint32_t sector = SectorOf(player);
+  const uint32_t sector = objects::ObjectVolumeNode(player);
   if (sector == 0) return;
   if (const objects::VolumePtr link = objects::HeldVolumeComponent(object)) link->volume = sector;
   objects::kEnterVolume(sector, node.address());

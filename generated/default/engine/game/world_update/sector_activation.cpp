@@ -32,7 +32,7 @@ Players ReadPlayers() {
     const auto& player = vdk::guest::At<PlayerRecord>(record);
     const auto object = ObjectOfNode(player.node);
     const auto descriptor = DescriptorOfObject(object);
-    players.sector[players.count] = SectorOfObject(object);
+    players.sector[players.count] = objects::ObjectVolumeNode(object);
     players.shows[players.count] = !descriptor || !kWakeOnlyForced.Get(descriptor->flags);
     ++players.count;
     const uint32_t next = player.next;

@@ -63,12 +63,6 @@ inline vdk::GuestPtr<DescriptorComponent> DescriptorOfHeldNode(uint32_t node) {
   return DescriptorOfObject(ObjectOfHeldNode(node));
 }
 
-// The sector an object is in: the first word of its sector cell (+0x20); 0 without a cell.
-inline uint32_t SectorOfObject(vdk::GuestPtr<GameObject> object) {
-  const objects::VolumePtr cell = objects::HeldVolumeComponent(object);
-  return cell.address() != 0 ? uint32_t{cell->volume} : 0u;
-}
-
 // A sector's descriptor (its +4 word), or null.
 inline vdk::GuestPtr<SectorDescriptor> DescriptorOfSector(uint32_t sector) {
   if (!vdk::guest::Holds<SectorNode>(sector)) return vdk::GuestPtr<SectorDescriptor>{0};

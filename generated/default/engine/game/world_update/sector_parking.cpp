@@ -98,7 +98,7 @@ void ParkObjectsOfHiddenSectors() {
   vdk::guest::Enter(kParkObjectsOfHiddenSectors);
   ParkGlobalChildren(
       [](uint32_t node) {
-        const uint32_t sector = SectorOfObject(ObjectOfNode(node));
+        const uint32_t sector = objects::ObjectVolumeNode(ObjectOfNode(node));
         return DescriptorOfSector(sector) && render::scene_driver::kIsVolumeDeactivating(
                                   render::scene_driver::SceneNodePtr{sector}) != 0;
       },
@@ -146,7 +146,7 @@ void WakeGlobalObjects(uint8_t force) {
     if (!DescriptorOfObject(object)) continue;
     uint8_t forced = force;
     if (force == 0) {
-      const uint32_t sector = SectorOfObject(object);
+      const uint32_t sector = objects::ObjectVolumeNode(object);
       forced = sector != 0 && IsSectorStale(sector) ? 1 : 0;
     }
     WakeObject(node, forced);

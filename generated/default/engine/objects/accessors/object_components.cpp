@@ -18,6 +18,11 @@ VolumePtr HeldVolumeComponent(ObjectPtr object) {
   return vdk::guest::Holds<VolumeComponent>(word) ? VolumePtr(word) : VolumePtr{};
 }
 
+uint32_t ObjectVolumeNode(ObjectPtr object) {
+  const VolumePtr component = HeldVolumeComponent(object);
+  return component.address() == 0 ? 0 : uint32_t{component->volume};
+}
+
 vdk::GuestPtr<GameObject> NodeObject(vdk::GuestPtr<scene::SceneNode> node) {
   if (node.address() == 0 || node->owner_kind != scene::kOwnerGameObject) return {};
   return vdk::GuestPtr<GameObject>(node->owner);

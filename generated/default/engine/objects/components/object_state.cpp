@@ -132,7 +132,8 @@ void ResetObjectStateRecord(ObjectRef object, uint32_t mode) {
   // the game's memory, gives no pivot reference (every rig step reads the pivot's transform).
   const uint32_t main_record = kGetDistinguishedRecord();
   const uint32_t main_node = main_record == 0 ? 0 : kGetRecordNode(main_record);
-  Block(r->default_block)->target_node = scene::PlacedGlobalTransform(main_node) != 0 ? main_node : 0;
+  Block(r->default_block)->target_node =
+      scene::PlacedGlobalTransform(main_node) != 0 ? main_node : 0;
   kResetObjectState(r);
 }
 VDK_GUEST_FUNCTION(kResetObjectStateRecord, ResetObjectStateRecord);

@@ -111,12 +111,6 @@ void StoreIfGiven(WordOut out, uint32_t value) {
   if (out.address() != 0) *out = value;
 }
 
-// The source's sector: the sector node its object is filed under, 0 without one.
-uint32_t SectorOf(ObjectPtr object) {
-  const VolumePtr link = HeldVolumeComponent(object);
-  return link.address() == 0 ? 0 : uint32_t{link->volume};
-}
-
 bool IsDistinguishedNode(uint32_t node) {
   uint32_t record = *kDistinguishedRecords;
   for (uint32_t i = 0; record != 0 && i < kMaxRecordWalk; ++i) {
@@ -387,7 +381,7 @@ uint32_t IsSourceAudibleFrom(uint32_t source, uint32_t key) {
   vdk::guest::Enter(kIsSourceAudibleFrom);
   const Owner heard = LiveOwner(source);
   if (!heard || !HeldVolumeComponent(heard.object)) return 1;
-  const uint32_t a = SectorOf(heard.object);
+  const uint32_t a = ObjectVolumeNode(heard.object);
   const uint32_t listener_object = kFindSoundEmitterOwner(static_cast<int32_t>(key));
   if (listener_object == 0 ||
       !IsLiveRecord(LiveKind::kGameObject, listener_object, sizeof(GameObject)))
@@ -397,7 +391,7 @@ uint32_t IsSourceAudibleFrom(uint32_t source, uint32_t key) {
   if (info.address() == 0 || info->node == 0) return 1;
   if (IsDistinguishedNode(heard.node.address())) return 1;
   if (!HeldVolumeComponent(listener)) return 1;
-  const uint32_t b = SectorOf(listener);
+  const uint32_t b = ObjectVolumeNode(listener);
   if (a == b || b == 0) return 1;
   return SectorHears(b, a);
 }

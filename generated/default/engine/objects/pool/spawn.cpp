@@ -300,8 +300,7 @@ void ReleaseAllPooledObjects() {
       scene::kUnmarkNodeForList(node);
       const uint32_t record = kGetDistinguishedRecord();
       const ObjectRef main(record == 0 ? 0u : NodeRef(kGetRecordNode(record))->owner);
-      const VolumePtr main_volume = HeldVolumeComponent(main);
-      const uint32_t volume = !main_volume ? 0u : uint32_t{main_volume->volume};
+      const uint32_t volume = ObjectVolumeNode(main);
       // Without a main object in a volume there is no volume to enter.
       if (volume != 0) {
         if (const VolumePtr own = HeldVolumeComponent(object)) {

@@ -7,8 +7,7 @@ uint32_t GetHandleSceneNode(uint32_t node) {
   vdk::guest::Enter<"GetHandleSceneNode">();
   const NodePtr at(node);
   if (at->owner_kind != scene::kOwnerGameObject) return 0;
-  const VolumePtr component = HeldVolumeComponent(ObjectPtr(at->owner));
-  return component.address() == 0 ? 0 : uint32_t{component->volume};
+  return ObjectVolumeNode(ObjectPtr(at->owner));
 }
 
 }  // namespace tavo::engine::objects

@@ -82,9 +82,7 @@ void ForEachNearbyObject(uint32_t node, uint32_t chain_offset, uint32_t count_of
                          Visit&& visit) {
   if (node == 0) return;
   const vdk::GuestPtr<GameObject> object(NodeRef(node)->owner);
-  const VolumePtr component = HeldVolumeComponent(object);
-  if (!component) return;
-  const uint32_t volume = component->volume;
+  const uint32_t volume = ObjectVolumeNode(object);
   if (volume == 0) return;
   const auto objects_of = [&](uint32_t v) {
     ChainPtr e(vdk::GuestPtr<ZoneVolumeLists>(v)->objects);

@@ -62,10 +62,7 @@ uint32_t SetInitialAnimationAction(uint32_t node, uint32_t action) {
     return 0;
   // The action is the level data's word (the reset hands over the component's first word): one
   // that does not lie whole in committed guest memory with its clip is refused the same way.
-  if (action != 0 && (!vdk::guest::Holds<AnimationAction>(action) ||
-                      (uint32_t{ActionPtr(action)->clip} != 0 &&
-                       !vdk::guest::Holds<AnimationClip>(ActionPtr(action)->clip))))
-    return 0;
+  if (action != 0 && HeldActionOrNone(action) == 0) return 0;
   const ActionPtr n(action);
   a->target_action = action;
   a->finished = 0;

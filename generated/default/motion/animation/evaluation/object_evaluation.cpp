@@ -20,6 +20,7 @@
 #include "engine/objects/objects_zones_api.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/actions/action_control_records.h"
+#include "motion/animation/animation_state_access.h"
 #include "motion/animation/clips/clips_records.h"
 #include "motion/animation/evaluation/channel_nodes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
@@ -55,15 +56,6 @@ void InPersistentPhase(uint32_t node, Body body) {
   if (persistent) engine::game::kEnterMemoryPhase0();
   body();
   if (persistent) engine::game::kEnterMemoryPhase1();
-}
-
-// The action, when it lies whole in committed guest memory with its clip (or without one); else 0:
-// an action's follow-up is the level data's word, and one naming memory that holds nothing is
-// taken as none (the clip rests on its end).
-uint32_t HeldActionOrNone(uint32_t action) {
-  if (action == 0 || !vdk::guest::Holds<AnimationAction>(action)) return 0;
-  const uint32_t clip = ActionPtr(action)->clip;
-  return clip == 0 || vdk::guest::Holds<AnimationClip>(clip) ? action : 0;
 }
 
 // position - the largest whole multiple of count at or below it, as the clip wrap computes it.

@@ -106,7 +106,7 @@ void CarryChildObject(uint32_t child_record, uint32_t child_node, uint32_t start
     MakeUpright(previous, scale);
     MakeUpright(current, scale);
   }
-  const uint32_t global = GlobalTransformOf(child_node);
+  const uint32_t global = PlacedGlobalTransform(child_node);
   if (global != 0) vdk::guest::At<Transform>(global) = child.current;
   if (Holds<SceneNode>(child_node)) engine::scene::kDeriveLocalTransform(NodePtr(child_node));
 }

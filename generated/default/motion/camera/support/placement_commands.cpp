@@ -23,7 +23,7 @@ namespace {
 
 using namespace step_math;
 using engine::transform::TransformPtr;
-using support_detail::GlobalTransformOf;
+using support_detail::PlacedGlobalTransform;
 using support_detail::Holds;
 using support_detail::NodePtr;
 using Vector3Ptr = vdk::GuestPtr<Vector3>;
@@ -58,7 +58,7 @@ void PlaceObjectAt(uint32_t record, uint32_t node, uint32_t point) {
   if (!MotionRecordInMemory(record)) return;  // as for a move request
   MotionRecord& r = RecordAt(record);
   const Vector3 p = VectorAt(point);
-  const uint32_t global = GlobalTransformOf(node);
+  const uint32_t global = PlacedGlobalTransform(node);
   if ((r.state_flags & kRebuildFromNode) != 0) {
     if (global != 0) PlaceTranslationRaw(vdk::guest::At<Transform>(global), p);
   } else {
@@ -110,7 +110,7 @@ void SetHeightAboveSupport(uint32_t record, float height) {
   MotionRecord& r = RecordAt(record);
   if (!HasFullPart(r)) return;
   const uint32_t support = r.support_node;
-  const uint32_t global = GlobalTransformOf(support);
+  const uint32_t global = PlacedGlobalTransform(support);
   if (global == 0) {
     r.support_height = height;
     return;

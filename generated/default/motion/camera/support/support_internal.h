@@ -35,9 +35,7 @@ inline bool HoldsMotionRecord(uint32_t address) {
   return vdk::guest::HoldsBytes(address, kMotionBasicSize);
 }
 // The global transform of a node, 0 when the node or its transform is not in guest memory.
-inline uint32_t GlobalTransformOf(uint32_t node) {
-  return engine::scene::PlacedGlobalTransform(node);
-}
+using engine::scene::PlacedGlobalTransform;
 inline bool IsLocked(const MotionRecord& r) {
   return (r.behaviour_flags & kSupportLocked) != 0;
 }
