@@ -21,6 +21,7 @@ class Bytes {
     for (int shift = 24; shift >= 0; shift -= 8) data_.push_back(static_cast<uint8_t>(v >> shift));
     return *this;
   }
+  Bytes& U16(uint16_t v) { return U8(static_cast<uint8_t>(v >> 8)).U8(static_cast<uint8_t>(v)); }
   Bytes& F32(float v);
   Bytes& U8(uint8_t v) {
     data_.push_back(v);
@@ -30,6 +31,8 @@ class Bytes {
     data_.insert(data_.end(), n, v);
     return *this;
   }
+  // Zeros up to the next multiple of n bytes.
+  Bytes& AlignTo(size_t n) { return Fill((n - data_.size() % n) % n, 0); }
   // The text cut or zero-filled to n bytes.
   Bytes& Text(std::string_view text, size_t n) {
     for (size_t i = 0; i < n; ++i) data_.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
@@ -52,6 +55,9 @@ class Bytes {
  private:
   std::vector<uint8_t> data_;
 };
+
+// The guest address of a file's offset in a block loaded at base.
+inline uint32_t At(uint32_t base, size_t offset) { return base + static_cast<uint32_t>(offset); }
 
 // An identity transform record (84 bytes): kind 1, the identity matrix, the extra row 1, 1, 1, 1.
 void AppendIdentityTransform(Bytes& b);

@@ -18,28 +18,13 @@ uint32_t Here(const Bytes& b, uint32_t base) {
   return base + static_cast<uint32_t>(b.size());
 }
 
-void Align16(Bytes& b) {
-  b.Fill((16 - b.size() % 16) % 16, 0);
-}
-
-void PatchByte(Bytes& b, size_t offset, uint8_t value) {
-  // Bytes patches words only: the byte's word read back, changed and written.
-  const size_t word = offset & ~size_t{3};
-  const auto& d = b.data();
-  uint32_t v = (uint32_t{d[word]} << 24) | (uint32_t{d[word + 1]} << 16) |
-               (uint32_t{d[word + 2]} << 8) | uint32_t{d[word + 3]};
-  const unsigned shift = static_cast<unsigned>(24 - 8 * (offset - word));
-  v = (v & ~(0xFFu << shift)) | (uint32_t{value} << shift);
-  b.Patch(word, v);
-}
-
 // One state block asking for the viewer's view slot: every parameter 0, no references.
 void AppendViewerBlock(Bytes& b) {
   const size_t at = b.size();
   b.Fill(kObjectStateBlockBytes, 0);
   b.Patch(at + kBlockViewSlotWord, static_cast<uint32_t>(kViewerSlot));
-  PatchByte(b, at + kBlockChannelByte, 0xFF);
-  PatchByte(b, at + kBlockViewBoundByte, 1);
+  b.PatchByte(at + kBlockChannelByte, 0xFF);
+  b.PatchByte(at + kBlockViewBoundByte, 1);
 }
 
 }  // namespace
@@ -67,7 +52,7 @@ size_t AppendGlobalRoot(Bytes& b, uint32_t base) {
   const uint32_t dormant_global = Here(b, base);
   AppendIdentityTransform(b);
   AppendSceneNode(b, kOwnerGroup, 0, 0, dormant_local, dormant_global);
-  Align16(b);
+  b.AlignTo(16);
   return root;
 }
 
@@ -89,10 +74,10 @@ std::vector<ImageBytes> ObjectImageValues() {
 
 ObjectRecords AppendLevelObject(Bytes& b, const ObjectOptions& o) {
   ObjectRecords r;
-  Align16(b);
+  b.AlignTo(16);
   const uint32_t global = Here(b, o.base);
   AppendIdentityTransform(b);
-  Align16(b);
+  b.AlignTo(16);
 
   r.node = b.size();
   r.game_object = r.node + kSceneNodeBytes;
@@ -120,8 +105,8 @@ ObjectRecords AppendLevelObject(Bytes& b, const ObjectOptions& o) {
   b.Fill(kDescriptorBytes, 0);
   b.Patch(r.descriptor + kDescriptorSetupWord, 0);
   b.Patch(r.descriptor + kDescriptorNodeWord, at(r.node));
-  PatchByte(b, r.descriptor + kDescriptorKindByte, 0);
-  PatchByte(b, r.descriptor + kDescriptorFlagsByte,
+  b.PatchByte(r.descriptor + kDescriptorKindByte, 0);
+  b.PatchByte(r.descriptor + kDescriptorFlagsByte,
             kDescriptorAwake | kDescriptorKeptOnTeardown);
 
   // The animation component: no animation state or set, the identity placement.
@@ -129,7 +114,7 @@ ObjectRecords AppendLevelObject(Bytes& b, const ObjectOptions& o) {
   AppendIdentityTransform(b);
   b.Fill(kAnimationComponentBytes - kAnimationLocal - 84, 0);
   b.Patch(r.animation + kAnimationGlobalWord, global);
-  PatchByte(b, r.animation + kAnimationOpacityByte, 1);
+  b.PatchByte(r.animation + kAnimationOpacityByte, 1);
 
   if (o.viewer) {
     b.Fill(kObjectStateRecordBytes, 0);
@@ -145,7 +130,7 @@ ObjectRecords AppendLevelObject(Bytes& b, const ObjectOptions& o) {
 }
 
 size_t AppendVolumeComponent(Bytes& b, uint32_t base, const ObjectRecords& object) {
-  Align16(b);
+  b.AlignTo(16);
   const size_t at = b.size();
   b.U32(0).U32(base + static_cast<uint32_t>(at + kVolumeComponentBytes));
   b.Fill(kVolumeComponentBytes - 8, 0);
@@ -158,12 +143,12 @@ VolumeRecords AppendLevelVolume(Bytes& b, uint32_t base, uint32_t parent_address
                                 uint32_t colour) {
   VolumeRecords r;
   const auto at = [base](size_t offset) { return base + static_cast<uint32_t>(offset); };
-  Align16(b);
+  b.AlignTo(16);
   const uint32_t local = Here(b, base);
   AppendIdentityTransform(b);
   const uint32_t global = Here(b, base);
   AppendIdentityTransform(b);
-  Align16(b);
+  b.AlignTo(16);
   r.node = b.size();
   r.volume = r.node + kSceneNodeBytes;
   r.cell = r.volume + kVolumeBytes;
@@ -180,14 +165,14 @@ VolumeRecords AppendLevelVolume(Bytes& b, uint32_t base, uint32_t parent_address
     b.Patch(r.volume + kVolumeMinCorner + 4 * k, std::bit_cast<uint32_t>(-kVolumeReach));
     b.Patch(r.volume + kVolumeMaxCorner + 4 * k, std::bit_cast<uint32_t>(kVolumeReach));
   }
-  PatchByte(b, r.volume + kVolumePriority, 64);
+  b.PatchByte(r.volume + kVolumePriority, 64);
   b.Patch(r.volume + kVolumeWord408, 0xFFFFFFFF);
   // The cell: the light, no next or previous, owned by the volume node.
   b.U32(at(r.light)).U32(0).U32(0).U32(at(r.node));
   // The light: enabled, the sector ambient kind, placed at the origin, its second colour the
   // level's clear colour (components 0..1).
   b.Fill(kLightBytes, 0);
-  PatchByte(b, r.light + kLightEnabled, 1);
+  b.PatchByte(r.light + kLightEnabled, 1);
   b.Patch(r.light + kLightKind, uint32_t{kSectorAmbientLight} << 16);
   Bytes identity;
   AppendIdentityTransform(identity);
@@ -230,12 +215,12 @@ MeshRecords AppendMeshNode(Bytes& b, uint32_t base, size_t volume_offset, const 
     for (size_t i = 0; i < count; ++i) b.U8(from[first + i]);
   };
   const auto align4 = [&b] { b.Fill((4 - b.size() % 4) % 4, 0); };
-  Align16(b);
+  b.AlignTo(16);
   const uint32_t local = Here(b, base);
   AppendIdentityTransform(b);
   const uint32_t global = Here(b, base);
   AppendIdentityTransform(b);
-  Align16(b);
+  b.AlignTo(16);
   r.node = b.size();
   r.mesh = r.node + kSceneNodeBytes;
   r.part = r.mesh + kMeshRecordBytes;
@@ -284,7 +269,7 @@ MeshRecords AppendMeshNode(Bytes& b, uint32_t base, size_t volume_offset, const 
   b.U32(1);
   b.Fill(kMaterialBytes - kMaterialStageCountWord - 4, 0);
   b.Patch(r.material + kMaterialFirstStage + kStageTextureWord, material.texture);
-  PatchByte(b, r.material + kMaterialFirstStage + kStageBlendModeByte, material.blend_mode);
+  b.PatchByte(r.material + kMaterialFirstStage + kStageBlendModeByte, material.blend_mode);
   return r;
 }
 

@@ -19,7 +19,6 @@ namespace tavo::test::game_data {
 
 namespace {
 
-void Align(Bytes& b, size_t n) { b.Fill((n - b.size() % n) % n, 0); }
 
 // Writes the text and its zero at offset (Bytes patches whole words: read, change, write).
 void PatchText(Bytes& b, size_t offset, const std::string& text) {
@@ -39,7 +38,7 @@ void PatchText(Bytes& b, size_t offset, const std::string& text) {
 }  // namespace
 
 size_t AppendTextureRecord(Bytes& b, const ThirdLevelMesh& m) {
-  Align(b, 16);
+  b.AlignTo(16);
   const size_t at = b.size();
   b.Fill(kTextureRecordBytes, 0);
   b.Patch(at + kTextureFormatWord, m.record_format);
@@ -124,7 +123,7 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   s.global_root = AppendGlobalRoot(b, kSnapshotBase);
   // The sound event the script plays on the pad's B, and the level's one sound reference: the
   // word of the event's reference where the template object goes.
-  Align(b, 4);
+  b.AlignTo(4);
   const size_t event = b.size();
   for (const uint8_t byte : ThirdLevelSoundEvent(at(event))) b.U8(byte);
   const size_t references = b.size();
@@ -188,7 +187,8 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   for (const size_t node : AppendAnimatedMeshes(b, kSnapshotBase, volume.node, t.animation))
     volume_children.push_back(node);
   // The level's collision geometry, the slope and the wall (third_level_collision.h).
-  volume_children.push_back(AppendLevelCollision(b, kSnapshotBase, volume.node).node);
+  t.collision = AppendLevelCollision(b, kSnapshotBase, volume.node);
+  volume_children.push_back(t.collision.node);
   LinkChildren(b, kSnapshotBase, volume.node, volume_children);
   s.mesh_node = t.mesh_nodes.front();
 

@@ -20,6 +20,7 @@
 #include "game_data/level_objects.h"
 #include "game_data/third_level_animation.h"
 #include "game_data/third_level_camera.h"
+#include "game_data/third_level_collision.h"
 #include "game_data/third_level_effects.h"
 #include "game_data/third_level_player.h"
 #include "game_data/third_level_sectors.h"
@@ -71,6 +72,7 @@ struct ThirdLevelSnapshot {
   LevelEffectsRecords effects;      // the object spawning the effects (third_level_effects.h)
   LevelSurfaceRecords surfaces;     // the ripple pool (third_level_surfaces.h)
   PoolObjectRecords pool_object;    // the object moving the pool's surface
+  CollisionRecords collision;       // the collision geometry (third_level_collision.h)
 };
 ThirdLevelSnapshot BuildThirdLevelSnapshot();
 

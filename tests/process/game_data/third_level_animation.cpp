@@ -66,39 +66,37 @@ constexpr std::array<uint32_t, kArrays> Counts() {
   return n;
 }
 
-void U16(Bytes& b, uint16_t v) { b.U8(static_cast<uint8_t>(v >> 8)).U8(static_cast<uint8_t>(v)); }
-void Align(Bytes& b, size_t n) { b.Fill((n - b.size() % n) % n, 0); }
 
 // One animation's descriptor: one channel, frames [0, kClipFrames), its runs.
 void AppendDesc(Bytes& b, uint16_t a) {
   const size_t at = b.size();
   b.Fill(kElementSize[kDescs], 0);
   Bytes d;
-  U16(d, kClipFrameRate);     // +0
-  U16(d, kVectorCount);       // +2 (the bank's vectors are shared)
-  U16(d, 1);                  // +4 packed rotations
-  U16(d, 0);                  // +6 parent pairs
-  U16(d, 1);                  // +8 state keys
-  U16(d, kClipFrames);        // +10 state indices per channel
-  U16(d, 0);                  // +12 frame extras
-  U16(d, 1);                  // +14 channels
-  U16(d, kClipFrames);        // +16 frames
+  d.U16(kClipFrameRate);      // +0
+  d.U16(kVectorCount);        // +2 (the bank's vectors are shared)
+  d.U16(1);                   // +4 packed rotations
+  d.U16(0);                   // +6 parent pairs
+  d.U16(1);                   // +8 state keys
+  d.U16(kClipFrames);         // +10 state indices per channel
+  d.U16(0);                   // +12 frame extras
+  d.U16(1);                   // +14 channels
+  d.U16(kClipFrames);         // +16 frames
   d.Fill(6, 0);               // +18 .. +23
-  U16(d, kClipFrames);        // +24 events: one a frame
-  U16(d, 0);                  // +26
-  U16(d, 0);                  // +28 frame base
-  U16(d, kClipFrames);        // +30 frame end
+  d.U16(kClipFrames);         // +24 events: one a frame
+  d.U16(0);                   // +26
+  d.U16(0);                   // +28 frame base
+  d.U16(kClipFrames);         // +30 frame end
   d.Fill(8, 0);               // +32 .. +39
-  U16(d, 0);                  // +40 clip pairs
-  U16(d, 0);                  // +42 first vector
-  U16(d, 0);                  // +44 first packed rotation
-  U16(d, 0);                  // +46 first parent pair
-  U16(d, 0);                  // +48 first state key
-  U16(d, 0);                  // +50 first frame extra
-  U16(d, static_cast<uint16_t>(a * kClipFrames));  // +52 first frame record
-  U16(d, a);                  // +54 first channel
-  U16(d, static_cast<uint16_t>(a * kClipFrames));  // +56 first event
-  U16(d, 0);                  // +58 first clip pair
+  d.U16(0);                   // +40 clip pairs
+  d.U16(0);                   // +42 first vector
+  d.U16(0);                   // +44 first packed rotation
+  d.U16(0);                   // +46 first parent pair
+  d.U16(0);                   // +48 first state key
+  d.U16(0);                   // +50 first frame extra
+  d.U16(static_cast<uint16_t>(a * kClipFrames));  // +52 first frame record
+  d.U16(a);                   // +54 first channel
+  d.U16(static_cast<uint16_t>(a * kClipFrames));  // +56 first event
+  d.U16(0);                   // +58 first clip pair
   for (size_t i = 0; i < d.size(); ++i) b.PatchByte(at + i, d.data()[i]);
 }
 
@@ -120,7 +118,7 @@ Bytes BuildBank(size_t* event_offset) {
 
   std::array<size_t, kArrays> start{};
   const auto begin = [&](Array k) {
-    Align(b, 16);
+    b.AlignTo(16);
     start[k] = b.size();
   };
   begin(kDescs);
@@ -132,22 +130,22 @@ Bytes BuildBank(size_t* event_offset) {
     for (int i = 0; i < 3; ++i) b.F32(a.to[i]);
   }
   begin(kQuats);  // the identity rotation
-  U16(b, 0), U16(b, 0), U16(b, 0), U16(b, static_cast<uint16_t>(kPackedOne));
+  b.U16(0), b.U16(0), b.U16(0), b.U16(static_cast<uint16_t>(kPackedOne));
   begin(kStateKeys);  // one key of mode 0 that every frame of each channel names
   b.Fill(kElementSize[kStateKeys], 0);
   begin(kFrames);  // no root motion, parent pairs or extras; frame f's state index offset f
   for (uint16_t a = 0; a < kAnimationCount; ++a) {
     for (uint16_t f = 0; f < kClipFrames; ++f) {
-      U16(b, kNone), U16(b, kNone), U16(b, 0), U16(b, 0), U16(b, 0), U16(b, 0), U16(b, f);
+      b.U16(kNone), b.U16(kNone), b.U16(0), b.U16(0), b.U16(0), b.U16(0), b.U16(f);
     }
   }
   begin(kChannels);  // two keys, channel node 0, the zero rest offset, its runs
   for (uint16_t a = 0; a < kAnimationCount; ++a) {
-    U16(b, 2), U16(b, 0), U16(b, kZeroVector), U16(b, static_cast<uint16_t>(a * kClipFrames));
+    b.U16(2), b.U16(0), b.U16(kZeroVector), b.U16(static_cast<uint16_t>(a * kClipFrames));
     b.U32(a * kClipFrames).U32(2u * a);
   }
   begin(kStateIndices);
-  for (uint32_t i = 0; i < counts[kStateIndices]; ++i) U16(b, 0);
+  for (uint32_t i = 0; i < counts[kStateIndices]; ++i) b.U16(0);
   begin(kFrameKeys);  // the first key in force up to the last frame, the second on it
   for (uint16_t a = 0; a < kAnimationCount; ++a) {
     for (uint16_t f = 0; f < kClipFrames; ++f) b.U32(2u * a + (f + 1 < kClipFrames ? 0 : 1));
@@ -155,11 +153,11 @@ Bytes BuildBank(size_t* event_offset) {
   begin(kKeys);
   for (uint16_t a = 0; a < kAnimationCount; ++a) {
     for (uint16_t k = 0; k < 2; ++k) {
-      U16(b, k == 0 ? 0 : static_cast<uint16_t>(kClipFrames - 1));
-      U16(b, k == 0 ? 0 : kKeyHolds);
-      U16(b, 0), U16(b, 0), U16(b, kUnitScale);
-      U16(b, static_cast<uint16_t>(FirstTranslation(a) + k));
-      U16(b, 0);
+      b.U16(k == 0 ? 0 : static_cast<uint16_t>(kClipFrames - 1));
+      b.U16(k == 0 ? 0 : kKeyHolds);
+      b.U16(0), b.U16(0), b.U16(kUnitScale);
+      b.U16(static_cast<uint16_t>(FirstTranslation(a) + k));
+      b.U16(0);
     }
   }
   // The events: one a frame, each marking the channel's place (kind 3, the first mark action),
@@ -170,10 +168,10 @@ Bytes BuildBank(size_t* event_offset) {
   for (uint16_t a = 0; a < kAnimationCount; ++a) {
     for (uint16_t f = 0; f < kClipFrames; ++f) {
       b.U32(0);
-      U16(b, 0), U16(b, f), U16(b, 0), U16(b, 0);
+      b.U16(0), b.U16(f), b.U16(0), b.U16(0);
     }
   }
-  Align(b, 4);
+  b.AlignTo(4);
   const size_t desc = b.size();
   for (uint32_t i = 0; i < counts[kEvents]; ++i)
     b.Patch(events + kElementSize[kEvents] * i, at(desc));
@@ -240,14 +238,14 @@ ThirdLevelAnimationRecords AppendAnimatedObjects(Snapshot& s, uint32_t base) {
   // The animation set: its action list (+0x10, the actions linked by their +80), no events of
   // its own, no default channel, one channel node (+0x48, the count the level start's reset gives
   // the component).
-  Align(b, 16);
+  b.AlignTo(16);
   r.set = b.size();
   b.Fill(0x4C, 0);
   b.Patch(r.set + 0x44, 0xFFFFFFFF);
   b.Patch(r.set + 0x48, 1);
 
   // The clips (96 bytes): sway and lift, bound to their descriptors.
-  Align(b, 16);
+  b.AlignTo(16);
   r.clips = b.size();
   for (uint16_t a = 0; a < kAnimationCount; ++a) {
     const size_t clip = b.size();
@@ -257,7 +255,7 @@ ThirdLevelAnimationRecords AppendAnimatedObjects(Snapshot& s, uint32_t base) {
     b.Patch(clip + 92, uint32_t{a} << 16 | uint32_t{kClipFrames} << 8);
   }
   // The actions (132 bytes): sway repeats itself, lift goes on with sway.
-  Align(b, 16);
+  b.AlignTo(16);
   r.actions = b.size();
   const size_t sway = r.actions, lift = r.actions + 132;
   for (uint16_t a = 0; a < kAnimationCount; ++a) {
@@ -296,7 +294,7 @@ ThirdLevelAnimationRecords AppendAnimatedObjects(Snapshot& s, uint32_t base) {
   size_t last_entry = entries;
   uint32_t index = 0;
   for (; b.WordAt(last_entry) != 0 && index < 64; ++index) last_entry = b.WordAt(last_entry) - base;
-  Align(b, 4);
+  b.AlignTo(4);
   r.model_entry = b.size();
   b.Fill(kModelEntryBytes, 0);
   b.Patch(r.model_entry + kModelEntryNameWord, b.WordAt(last_entry + kModelEntryNameWord));

@@ -39,8 +39,6 @@ constexpr RigConstant kRigConstants[] = {
                                   // their window's angle within the frame
 };
 
-void Align16(Bytes& b) { b.Fill((16 - b.size() % 16) % 16, 0); }
-uint32_t At(uint32_t base, size_t offset) { return base + static_cast<uint32_t>(offset); }
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 // Places a transform record at the eye's first place: the followed point before any sample is the
@@ -87,7 +85,7 @@ ScriptAsset BuildCameraScript(uint32_t base) {
 
 CameraRigRecords AppendCameraRig(Bytes& b, uint32_t base, const ObjectRecords& viewer) {
   CameraRigRecords r;
-  Align16(b);
+  b.AlignTo(16);
   r.script = BuildCameraScript(At(base, b.size()));
   for (const uint8_t byte : r.script.image) b.U8(byte);
   b.Patch(viewer.game_object + kObjectScriptSlotWord, r.script.script_slot);
@@ -114,7 +112,7 @@ size_t AppendLeadPlayerRecord(Bytes& b, uint32_t base, const ObjectRecords& view
                               size_t player_node, size_t next_record) {
   for (size_t i = 0; i < kObjectStateBlocks; ++i)
     b.Patch(viewer.blocks + i * kObjectStateBlockBytes + kBlockPivotWord, At(base, player_node));
-  Align16(b);
+  b.AlignTo(16);
   const size_t record = b.size();
   b.U32(0).U32(At(base, player_node)).U32(At(base, next_record));
   b.Fill(kPlayerRecordBytes - 12, 0);

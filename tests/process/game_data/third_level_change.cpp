@@ -17,8 +17,6 @@ using namespace tavo::test::script;
 
 constexpr uint32_t kNameBytes = 32;
 
-void Align16(Bytes& b) { b.Fill((16 - b.size() % 16) % 16, 0); }
-uint32_t At(uint32_t base, size_t offset) { return base + static_cast<uint32_t>(offset); }
 
 }  // namespace
 
@@ -62,7 +60,7 @@ ScriptAsset BuildLevelChangeScript(uint32_t base) {
 
 LevelChangeRecords AppendLevelChange(Bytes& b, uint32_t base, uint32_t parent) {
   LevelChangeRecords r;
-  Align16(b);
+  b.AlignTo(16);
   r.script = BuildLevelChangeScript(At(base, b.size()));
   for (const uint8_t byte : r.script.image) b.U8(byte);
   r.object = AppendLevelObject(b, {base, parent, r.script.script_slot, false});

@@ -19,10 +19,6 @@ constexpr uint16_t kPartTriangles = 1;
 constexpr uint32_t kNoMaterial = 0xFFFFFFFF;
 constexpr uint16_t kNoSection = 0xFFFF;
 
-void Align16(Bytes& b) { b.Fill((16 - b.size() % 16) % 16, 0); }
-void Align4(Bytes& b) { b.Fill((4 - b.size() % 4) % 4, 0); }
-uint32_t At(uint32_t base, size_t offset) { return base + static_cast<uint32_t>(offset); }
-void U16(Bytes& b, uint16_t v) { b.U8(static_cast<uint8_t>(v >> 8)).U8(static_cast<uint8_t>(v)); }
 
 struct Vec {
   float x, y, z;
@@ -123,13 +119,13 @@ TriangleEdges BuildTriangleEdges(const std::vector<float>& vertices, const Colli
 
 CollisionRecords AppendLevelCollision(Bytes& b, uint32_t base, size_t volume_offset) {
   CollisionRecords r;
-  Align16(b);
+  b.AlignTo(16);
   const uint32_t local = At(base, b.size());
   AppendIdentityTransform(b);
-  Align16(b);
+  b.AlignTo(16);
   const uint32_t global = At(base, b.size());
   AppendIdentityTransform(b);
-  Align16(b);
+  b.AlignTo(16);
   r.node = b.size();
   const size_t owner = r.node + kSceneNodeBytes;
   const size_t model = owner + kInstanceRecordBytes;
@@ -150,17 +146,17 @@ CollisionRecords AppendLevelCollision(Bytes& b, uint32_t base, size_t volume_off
   const uint16_t vertex_count = static_cast<uint16_t>(vertices.size() / 3);
   const uint16_t part_count = static_cast<uint16_t>(parts.size());
   // The mesh: its counts, then its arrays after it (patched in as they are written).
-  U16(b, vertex_count);
-  U16(b, part_count);
-  U16(b, 0);  // no sections
-  U16(b, 0);
+  b.U16(vertex_count);
+  b.U16(part_count);
+  b.U16(0);  // no sections
+  b.U16(0);
   b.Fill(kCollisionMeshBytes - 8, 0);
   const auto here = [&] { return At(base, b.size()); };
   b.Patch(r.mesh + 8, here());
   for (const float v : vertices) b.F32(v);
   b.Patch(r.mesh + 12, here());
-  for (uint16_t p = 0; p < part_count; ++p) U16(b, kPartTriangles);
-  Align4(b);
+  for (uint16_t p = 0; p < part_count; ++p) b.U16(kPartTriangles);
+  b.AlignTo(4);
   const size_t part_words = b.size();
   b.Patch(r.mesh + 16, here());
   b.Fill(4 * part_count, 0);
@@ -183,13 +179,13 @@ CollisionRecords AppendLevelCollision(Bytes& b, uint32_t base, size_t volume_off
     b.PatchByte(record + 32, static_cast<uint8_t>(edge_count >> 8));
     b.PatchByte(record + 33, static_cast<uint8_t>(edge_count));
     b.Patch(record + 4, here());
-    for (const uint16_t corner : part.corners) U16(b, corner);
-    Align4(b);
+    for (const uint16_t corner : part.corners) b.U16(corner);
+    b.AlignTo(4);
     b.Patch(record + 8, here());
     for (const float n : part.normals) b.F32(n);
     b.Patch(record + 20, here());
-    for (const uint16_t edge : edges.triangle_edges) U16(b, edge);
-    Align4(b);
+    for (const uint16_t edge : edges.triangle_edges) b.U16(edge);
+    b.AlignTo(4);
     b.Patch(record + 24, here());
     for (const float n : edges.normals) b.F32(n);
     b.Patch(record + 28, here());

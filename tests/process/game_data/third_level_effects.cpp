@@ -21,12 +21,6 @@ void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
     image[at + b] = static_cast<uint8_t>(value >> (24 - 8 * b));
 }
 
-void Align16(Bytes& b) {
-  b.Fill((16 - b.size() % 16) % 16, 0);
-}
-uint32_t At(uint32_t base, size_t offset) {
-  return base + static_cast<uint32_t>(offset);
-}
 
 using Vector = std::array<float, 3>;
 constexpr Vector Of(const float (&v)[3]) {
@@ -127,12 +121,12 @@ ScriptAsset BuildLevelEffectsScript(uint32_t base, uint32_t material,
 LevelEffectsRecords AppendLevelEffects(Bytes& b, uint32_t base, uint32_t parent) {
   LevelEffectsRecords r;
   // The material: one stage (no texture, blend mode 0), no render-state feature bits.
-  Align16(b);
+  b.AlignTo(16);
   r.material = b.size();
   b.Fill(kMaterialStageCountWord, 0);
   b.U32(1);
   b.Fill(kMaterialBytes - kMaterialStageCountWord - 4, 0);
-  Align16(b);
+  b.AlignTo(16);
   r.script = BuildLevelEffectsScript(At(base, b.size()), At(base, r.material), &r.spawns);
   for (const uint8_t byte : r.script.image)
     b.U8(byte);

@@ -90,14 +90,11 @@ void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
   for (int b = 0; b < 4; ++b) image[at + b] = static_cast<uint8_t>(value >> (24 - 8 * b));
 }
 
-void Align16(Bytes& b) { b.Fill((16 - b.size() % 16) % 16, 0); }
-uint32_t At(uint32_t base, size_t offset) { return base + static_cast<uint32_t>(offset); }
-void U16(Bytes& b, uint16_t v) { b.U8(static_cast<uint8_t>(v >> 8)).U8(static_cast<uint8_t>(v)); }
 
 // The player's collision mesh (16-aligned): one vertex (the origin), one sphere part of one
 // sphere of the player's radius centred on it, the surface element it names (no material).
 size_t AppendPlayerCollisionMesh(Bytes& b, uint32_t base, PlayerRecords& r) {
-  Align16(b);
+  b.AlignTo(16);
   const size_t mesh = b.size();
   const size_t vertex = mesh + 44;
   const size_t kinds = vertex + 12;
@@ -106,22 +103,22 @@ size_t AppendPlayerCollisionMesh(Bytes& b, uint32_t base, PlayerRecords& r) {
   const size_t element = part + 8;
   const size_t surface = element + 12;
   r.sphere_part = part;
-  U16(b, 1);  // one vertex
-  U16(b, 1);  // one part
-  U16(b, 0);  // no sections
-  U16(b, 0);
+  b.U16(1);  // one vertex
+  b.U16(1);  // one part
+  b.U16(0);  // no sections
+  b.U16(0);
   b.U32(At(base, vertex)).U32(At(base, kinds)).U32(At(base, parts)).U32(0).U32(0);
   b.Fill(16, 0);  // no bounding sphere yet
   b.F32(0.0f).F32(0.0f).F32(0.0f);
-  U16(b, kPartSpheres);
-  U16(b, 0);
+  b.U16(kPartSpheres);
+  b.U16(0);
   b.U32(At(base, part));
   b.U32(At(base, element));
-  U16(b, 1);
-  U16(b, 0xFFFF);  // no section
+  b.U16(1);
+  b.U16(0xFFFF);  // no section
   b.F32(kPlayerRadius).U32(At(base, surface));
-  U16(b, 0);
-  U16(b, 0);
+  b.U16(0);
+  b.U16(0);
   b.U32(0).U32(kNoMaterial);
   return mesh;
 }
@@ -147,7 +144,7 @@ void AppendPlayerMotion(Bytes& b, uint32_t base, PlayerRecords& r) {
 // of one entry (the set's one action) whose value is the index chain the action selects, of one
 // element (index 0); no slot states.
 void AppendPlayerSlotRecord(Bytes& b, uint32_t base, PlayerRecords& r) {
-  Align16(b);
+  b.AlignTo(16);
   r.slot_record = b.size();
   const size_t list = r.slot_record + kSlotRecordBytes;
   const size_t item = list + 12;
@@ -176,7 +173,7 @@ void AppendPlayerSlotRecord(Bytes& b, uint32_t base, PlayerRecords& r) {
 ObjectMotionRecords AppendObjectMotion(Bytes& b, uint32_t base, const ObjectRecords& object,
                                        const ObjectMotionShape& shape) {
   ObjectMotionRecords r;
-  Align16(b);
+  b.AlignTo(16);
   r.motion_link = b.size();
   r.argument = r.motion_link + kMotionLinkBytes;
   r.motion_record = r.argument + kMotionArgumentBytes;
@@ -239,7 +236,7 @@ ScriptAsset BuildPlayerScript(uint32_t base) {
 }
 
 size_t AppendPlayerPlace(Bytes& b) {
-  Align16(b);
+  b.AlignTo(16);
   const size_t place = b.size();
   AppendIdentityTransform(b);
   return place;
@@ -248,7 +245,7 @@ size_t AppendPlayerPlace(Bytes& b) {
 PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t place) {
   PlayerRecords r;
   r.place = place;
-  Align16(b);
+  b.AlignTo(16);
   r.script = BuildPlayerScript(At(base, b.size()));
   for (const uint8_t byte : r.script.image) b.U8(byte);
   r.object = AppendLevelObject(b, {base, parent, r.script.script_slot, false});

@@ -20,7 +20,6 @@ constexpr size_t kNodeLocalWord = 32;
 constexpr size_t kNodeGlobalWord = 36;
 constexpr size_t kTranslationX = 4 + 4 * 12;
 
-void Align16(Bytes& b) { b.Fill((16 - b.size() % 16) % 16, 0); }
 
 void PatchFloat(Bytes& b, size_t offset, float v) { b.Patch(offset, std::bit_cast<uint32_t>(v)); }
 
@@ -33,7 +32,7 @@ ThirdLevelSectorRecords AppendSectorObjects(Snapshot& s, uint32_t base,
   const auto at = [base](size_t offset) { return base + static_cast<uint32_t>(offset); };
 
   // The walker: its script (it moves its owner every frame), its object under the global root.
-  Align16(b);
+  b.AlignTo(16);
   const size_t script_at = b.size();
   const ScriptAsset script = BuildLevelScript(3, at(script_at));
   for (const uint8_t byte : script.image) b.U8(byte);
@@ -49,7 +48,7 @@ ThirdLevelSectorRecords AppendSectorObjects(Snapshot& s, uint32_t base,
   }
 
   // The player record: no pending node, the walker current, no next record.
-  Align16(b);
+  b.AlignTo(16);
   r.player_record = b.size();
   b.U32(0).U32(at(r.walker.node)).U32(0).Fill(kPlayerRecordBytes - 12, 0);
 

@@ -263,9 +263,8 @@ ScriptAsset BuildPoolScript(uint32_t base) {
 
 PoolObjectRecords AppendPoolObject(Bytes& b, uint32_t base, uint32_t parent) {
   const auto at = [base](size_t offset) { return base + static_cast<uint32_t>(offset); };
-  const auto align16 = [&b] { b.Fill((16 - b.size() % 16) % 16, 0); };
   PoolObjectRecords r;
-  align16();
+  b.AlignTo(16);
   r.script = BuildPoolScript(at(b.size()));
   for (const uint8_t byte : r.script.image) b.U8(byte);
   r.object = AppendLevelObject(b, {base, parent, r.script.script_slot, false});

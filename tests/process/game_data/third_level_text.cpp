@@ -19,8 +19,6 @@ void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
   for (int b = 0; b < 4; ++b) image[at + b] = static_cast<uint8_t>(value >> (24 - 8 * b));
 }
 
-void Align16(Bytes& b) { b.Fill((16 - b.size() % 16) % 16, 0); }
-uint32_t At(uint32_t base, size_t offset) { return base + static_cast<uint32_t>(offset); }
 
 }  // namespace
 
@@ -58,7 +56,7 @@ ScriptAsset BuildLevelTextScript(uint32_t base) {
 
 LevelTextRecords AppendLevelText(Bytes& b, uint32_t base, uint32_t parent) {
   LevelTextRecords r;
-  Align16(b);
+  b.AlignTo(16);
   r.script = BuildLevelTextScript(At(base, b.size()));
   for (const uint8_t byte : r.script.image) b.U8(byte);
   r.object = AppendLevelObject(b, {base, parent, r.script.script_slot, false});

@@ -10,7 +10,6 @@ namespace tavo::test::game_data {
 
 namespace {
 
-void Align(Bytes& b, size_t n) { b.Fill((n - b.size() % n) % n, 0); }
 
 }  // namespace
 
@@ -37,7 +36,7 @@ TitleLevelSnapshot BuildTitleLevelSnapshot() {
   AppendIdentityTransform(b);
   s.global_root = b.size();
   AppendSceneNode(b, kOwnerGroup, 0, 0, local, global);
-  Align(b, 16);
+  b.AlignTo(16);
   s.script = b.size();
   // The quitting level's rule on the Start control, its call turned into the top menu's opening.
   ScriptAsset script = BuildLevelScript(2, at(s.script), {}, kPadStartControl);
