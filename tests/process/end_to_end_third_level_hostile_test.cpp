@@ -71,15 +71,14 @@ std::string SnapshotFile() { return layout::SnapshotPath(layout::kThirdLevel); }
 std::string LevelFile() { return layout::LevelFilePath(layout::kThirdLevel); }
 std::string SectorFile(size_t k) { return layout::SectorFilePath(layout::kThirdLevel.sectors.at(k)); }
 std::string BankFile() { return layout::SectorFilePath(layout::kAnimationBankSector); }
+// A texture file of the level's folder.
+std::string LevelTextureFile(const std::string& file) {
+  return std::string(layout::kDataFolder) + "/" + std::string(layout::kThirdLevel.name) + "/" + file;
+}
 std::string TextureFile(size_t mesh) {
-  return std::string(layout::kDataFolder) + "/" + std::string(layout::kThirdLevel.name) + "/" +
-         layout::ThirdLevelMeshes().at(mesh).texture_file;
+  return LevelTextureFile(layout::ThirdLevelMeshes().at(mesh).texture_file);
 }
-
-std::string PoolTextureFile() {
-  return std::string(layout::kDataFolder) + "/" + std::string(layout::kThirdLevel.name) + "/" +
-         layout::ThirdLevelPool().texture_file;
-}
+std::string PoolTextureFile() { return LevelTextureFile(layout::ThirdLevelPool().texture_file); }
 
 void Put32(Bytes& b, size_t offset, uint32_t value, bool big_endian = true) {
   for (int k = 0; k < 4; ++k) {
@@ -160,25 +159,6 @@ Change Half16(size_t offset, uint16_t value) {
 constexpr uint32_t kPastTheBlock = layout::kSnapshotBase + 0x00200000;
 constexpr uint32_t kUncommitted = 0x00100000;
 
-// The level's collision mesh (third_level_collision.h): the node under the volume node at
-// volume_offset whose owner kind is the geometry node's, its owner's model's holder's mesh; its
-// offset in the snapshot, 0 when the walk finds none.
-size_t LevelCollisionMesh(const Bytes& b, size_t volume_offset) {
-  const auto offset = [&b](uint32_t address) -> size_t {
-    if (address < layout::kSnapshotBase || address - layout::kSnapshotBase + 16 > b.size()) return 0;
-    return address - layout::kSnapshotBase;
-  };
-  size_t node = offset(Get32(b, volume_offset + 8));
-  for (int n = 0; node != 0 && n < 64; ++n, node = offset(Get32(b, node + 0x14))) {
-    if (Get32(b, node) != layout::kOwnerCollisionGeometry) continue;
-    const size_t owner = offset(Get32(b, node + 4));
-    const size_t model = owner == 0 ? 0 : offset(Get32(b, owner));
-    const size_t holder = model == 0 ? 0 : offset(Get32(b, model + 4));
-    return holder == 0 ? 0 : offset(Get32(b, holder + 0x0C));
-  }
-  return 0;
-}
-
 // The level file's player record chain (the type-212 record after the header word) and its root
 // node word (after the record and the two render words).
 constexpr size_t kLevelFilePlayerWord = 4;
@@ -220,7 +200,7 @@ std::vector<HostileRow> Rows() {
   const size_t rules = script + layout::kScriptRulesAt;
   // The collision meshes' words: the level's mesh (its counts, its vertex array, its first
   // part's record and that part's triangle count and edge table) and the player's sphere mesh.
-  const size_t collision = LevelCollisionMesh(s.bytes.data(), s.volume_node);
+  const size_t collision = t.collision.mesh;
   const size_t collision_parts =
       collision == 0 ? 0 : Get32(s.bytes.data(), collision + 16) - layout::kSnapshotBase;
   const size_t triangles =

@@ -349,18 +349,19 @@ std::vector<GameImageDatum> GameImageData() {
         0x828392EDu, 0x828392F0u, 0x82839514u, 0x82839515u, 0x82839830u, 0x8283D624u, 0x8283D62Cu,
         0x8283D6B0u, 0x8283D6B8u, 0x8283DD84u, 0x8283DD94u, 0x8283E415u})
     data.push_back({module_byte, GameImageDatum::kBytes, {}, {}, {0xFF}});
+  const auto add = [&data](const std::vector<game_data::ImageBytes>& values) {
+    for (const game_data::ImageBytes& value : values)
+      data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
+  };
   // The level data loaders' values: the stream type sizes and the game-data version accepted.
-  for (const game_data::ImageBytes& value : game_data::LevelDataImageValues())
-    data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
+  add(game_data::LevelDataImageValues());
   // The third level's pad player's motion: two more component kinds and the contact buffer.
-  for (const game_data::ImageBytes& value : game_data::PlayerMotionImageValues())
-    data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
-  // The third level's camera rig: the tuning block's follow window.
-  for (const game_data::ImageBytes& value : game_data::CameraRigImageValues())
-    data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
+  add(game_data::PlayerMotionImageValues());
+  // The third level's camera rig: the angle constants its windows wrap by and the tuning
+  // block's angle step.
+  add(game_data::CameraRigImageValues());
   // The ripple marker text and the ripple surfaces' constants (the third level's pool).
-  for (const game_data::ImageBytes& value : game_data::ThirdLevelSurfaceImageValues())
-    data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
+  add(game_data::ThirdLevelSurfaceImageValues());
   // The texts that name the data set's files and folders.
   for (const game_data::ImageText& text : game_data::kAllImageTexts)
     data.push_back(Placed(text));
