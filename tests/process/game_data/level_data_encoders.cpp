@@ -37,6 +37,14 @@ void AppendIdentityTransform(Bytes& b) {
   for (int k = 0; k < 4; ++k) b.F32(1.0f);
 }
 
+void AppendImageFloats(std::vector<ImageBytes>& values, std::span<const ImageFloat> floats) {
+  for (const ImageFloat& f : floats) {
+    Bytes value;
+    value.F32(f.value);
+    values.push_back({f.address, value.data()});
+  }
+}
+
 Bytes& Bytes::F32(float v) {
   return U32(std::bit_cast<uint32_t>(v));
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,6 +91,13 @@ struct ImageBytes {
   uint32_t address;
   std::vector<uint8_t> bytes;
 };
+// A float of the image: the word at address holds value.
+struct ImageFloat {
+  uint32_t address;
+  float value;
+};
+// Each float's word as the image's bytes, appended to values.
+void AppendImageFloats(std::vector<ImageBytes>& values, std::span<const ImageFloat> floats);
 std::vector<ImageBytes> LevelDataImageValues();
 
 // ---- The level snapshot --------------------------------------------------------------------------

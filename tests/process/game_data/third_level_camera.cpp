@@ -27,11 +27,7 @@ constexpr uint32_t kTransformKindTranslation = 2;
 
 // The image's constants of the rig's angle windows: the angle period and its half, by which the
 // angles wrap, and the tolerance a window is widened by; the rig tuning block's angle step.
-struct RigConstant {
-  uint32_t address;
-  float value;
-};
-constexpr RigConstant kRigConstants[] = {
+constexpr ImageFloat kRigConstants[] = {
     {0x8200938C, 6.2831855f},     // the angle period (2 pi)
     {0x82005DC4, 3.1415927f},     // half the period (pi): a difference beyond it wraps
     {0x82009450, 1.0e-4f},        // the direction tolerance
@@ -121,11 +117,7 @@ size_t AppendLeadPlayerRecord(Bytes& b, uint32_t base, const ObjectRecords& view
 
 std::vector<ImageBytes> CameraRigImageValues() {
   std::vector<ImageBytes> values;
-  for (const RigConstant& c : kRigConstants) {
-    Bytes value;
-    value.F32(c.value);
-    values.push_back({c.address, value.data()});
-  }
+  AppendImageFloats(values, kRigConstants);
   return values;
 }
 

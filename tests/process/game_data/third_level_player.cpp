@@ -64,11 +64,7 @@ constexpr uint32_t kContactStorage = 0x82C8A860;
 constexpr uint32_t kContactCapacity = 75;
 // The image's constants of the collision moves and the mesh-pair test (e2e-data-set.md, "The
 // third level's collision").
-struct MotionConstant {
-  uint32_t address;
-  float value;
-};
-constexpr MotionConstant kMotionConstants[] = {
+constexpr ImageFloat kMotionConstants[] = {
     {0x8200F4FC, -2.0f},    // the face probe: radius x normal times it spans the diameter
     {0x820093B0, 0.01f},    // the shortest probe depth and step height
     {0x8200FFD0, 0.001f},   // below this horizontal move, the move is vertical only
@@ -274,11 +270,7 @@ std::vector<ImageBytes> PlayerMotionImageValues() {
   Bytes capacity;
   capacity.U32(kContactCapacity);
   values.push_back({kContactCapacityWord, capacity.data()});
-  for (const MotionConstant& c : kMotionConstants) {
-    Bytes value;
-    value.F32(c.value);
-    values.push_back({c.address, value.data()});
-  }
+  AppendImageFloats(values, kMotionConstants);
   Bytes up;
   const uint64_t bits = std::bit_cast<uint64_t>(kEdgeNormalMinUp);
   up.U32(static_cast<uint32_t>(bits >> 32)).U32(static_cast<uint32_t>(bits));

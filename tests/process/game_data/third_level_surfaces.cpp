@@ -122,12 +122,9 @@ std::vector<ImageBytes> ThirdLevelSurfaceImageValues() {
   for (const char c : std::string_view(kRippleMarkerText)) marker.bytes.push_back(static_cast<uint8_t>(c));
   marker.bytes.push_back(0);
   values.push_back(std::move(marker));
-  for (const auto& [address, value] : {std::pair{kRippleGridDensityAddress, kRippleGridDensity},
-                                       std::pair{kRippleWeightToleranceAddress, kRippleWeightTolerance}}) {
-    ImageBytes datum{address, {}};
-    PutFloat(datum.bytes, value);
-    values.push_back(std::move(datum));
-  }
+  const ImageFloat floats[] = {{kRippleGridDensityAddress, kRippleGridDensity},
+                               {kRippleWeightToleranceAddress, kRippleWeightTolerance}};
+  AppendImageFloats(values, floats);
   return values;
 }
 
