@@ -13,15 +13,17 @@ neither opens a namespace the other does not whose name
 the other mentions there; a using-declaration counts only against another declaration of its
 name in the namespace and a file with using-directives (an ambiguity there), since elsewhere it
 names what the other file's own declarations name. A file with a namespace-scope
-`using namespace` comes last in its group (one such file a group), apart from files whose headers
-declare anything in the namespace it names; a file reading a header with one, or with
-`#pragma GCC optimize`, compiles alone. Headers of the precompiled header are read before every
-file and do not count.
+`using namespace` comes last in its group, apart from files whose headers declare anything in the
+namespace it names (several such files only with the same directives, each before its
+namespace's code, the later ones reading no header the files before them have not); a file
+reading a header with one, or with `#pragma GCC optimize`, compiles alone. Headers of the
+precompiled header are read before every file and do not count.
 
 Reads the list of sources (one path a line) from the file given and writes `group<TAB>path` lines
 for the grouped files; files not written compile alone. Groups never cross a bucket, the folder
 `--depth` levels below `--root` (a file outside the root is its folder's bucket), so that an edit
-recompiles files of one subsystem only.
+recompiles files of one subsystem only, and never join a file that reads the target's most read
+records header (when a third of its files read it) with one that does not.
 """
 
 import argparse
@@ -217,6 +219,8 @@ class FileFacts:
         self.namespace_tokens = {}  # namespace (anonymous ones folded, '' global) -> identifiers in it
         self.qualified_definition = False  # defines `a::b::F() {` at global scope
         self.using_directives = []  # per namespace-scope `using namespace`, what it may name
+        # Whether every such directive comes before any code of its namespace (or one within it)
+        self.directives_lead = True
         self.using_declarations = set()  # (namespace, name, what) of `using what;`
         self.declared = set()  # (namespace, name) of a class declared ahead (`struct X;`)
         self.alone_reason = None
@@ -587,6 +591,14 @@ def record_using_directive(facts, scopes, nominated):
     path = "::".join(enclosing).split("::") if enclosing else []
     candidates = {nominated} | {"::".join(path[:length] + [nominated])
                                 for length in range(1, len(path) + 1)}
+    # The directive's own words, and earlier directives', are the only code allowed before it.
+    current = enclosing_namespace(scopes)
+    allowed = {"using", "namespace"} | set(nominated.split("::"))
+    for earlier in facts.using_directives:
+        allowed |= {part for name in earlier for part in name.split("::")}
+    for namespace, names in facts.namespace_tokens.items():
+        if (namespace == current or within_any(namespace, (current,))) and not names <= allowed:
+            facts.directives_lead = False
     facts.using_directives.append(candidates)
     facts.searched |= candidates
 
@@ -790,12 +802,41 @@ def alone_reason(facts):
     return reasons[0] if reasons else None
 
 
+def in_group_order(group):
+    """A group's members in the order its unity source includes them: the files with a
+    namespace-scope using-directive last, the one reading the most headers first among them."""
+    return sorted(group, key=lambda member: (0,) if not member.own.using_directives
+                  else (1, -len(member.header_paths)))
+
+
+def directives_may_share(group):
+    """Whether the group's files with namespace-scope using-directives may follow one another.
+    A directive finds names in every later file, so the later ones must have the same directives
+    (nothing new to find), each before any code of its namespace, and read no header that the
+    files before them have not read (so no header of theirs is read after a directive)."""
+    directed = [member for member in in_group_order(group) if member.own.using_directives]
+    if len(directed) < 2:
+        return True
+    directives = sorted(sorted(candidates) for candidates in directed[0].own.using_directives)
+    read = set()
+    for member in in_group_order(group):
+        if member.own.using_directives:
+            if not member.own.directives_lead or member.own.qualified_definition or sorted(
+                    sorted(candidates) for candidates in member.own.using_directives) != directives:
+                return False
+            if member is not directed[0] and not member.header_paths <= read:
+                return False
+        read |= member.header_paths
+    return True
+
+
 def may_join(facts, group, size):
-    """Whether a source may join a group: room, at most one file with a namespace-scope
-    using-directive, and no clash with a member."""
+    """Whether a source may join a group: room, files with namespace-scope using-directives that
+    may follow one another, and no clash with a member."""
     if len(group) >= size:
         return False
-    if facts.own.using_directives and any(member.own.using_directives for member in group):
+    if facts.own.using_directives and any(member.own.using_directives for member in group) and \
+            not directives_may_share(group + [facts]):
         return False
     return not any(clash(facts, member) for member in group)
 
@@ -826,6 +867,45 @@ def form_groups(sources, size):
     return groups, alone
 
 
+# The records header most of a target's files read, when at least this share of them read it,
+# parts its readers from the other files of each folder: its edit then compiles the files that
+# read it and no others. (One header only: each parting header splits every folder's files again,
+# and smaller groups cost the cold build a compile's fixed cost more often.)
+PARTING_SHARE = 1 / 3
+
+
+def parting_headers(sources):
+    """The records header (a set of none or one) that the most of the sources (Source facts)
+    read, when at least PARTING_SHARE of them (and two or more) read it."""
+    readers = {}
+    for facts in sources:
+        for path in facts.header_paths:
+            if path.endswith("_records.h"):
+                readers[path] = readers.get(path, 0) + 1
+    if not readers:
+        return set()
+    count, path = max((count, path) for path, count in readers.items())
+    return {path} if count >= 2 and count >= PARTING_SHARE * len(sources) else set()
+
+
+def group_sources(headers, sources, root, depth, size):
+    """Groups the sources (paths) by bucket: [(bucket, parting, groups, alone)], where parting is
+    the parting headers the bucket's files read (the files of a folder that read the same ones
+    are grouped together), groups are lists of Source facts and alone maps the files that compile
+    alone whatever their neighbours to why."""
+    facts = {path: headers.source(path) for path in sources}
+    parting = parting_headers(facts.values())
+    buckets = {}
+    for path in sources:
+        read = sorted(parting & facts[path].header_paths)
+        buckets.setdefault((bucket_of(path, root, depth), tuple(read)), []).append(facts[path])
+    formed = []
+    for key in sorted(buckets):
+        groups, alone = form_groups(buckets[key], size)
+        formed.append((key[0], key[1], groups, alone))
+    return formed
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("sources", help="file with one source path a line")
@@ -841,12 +921,8 @@ def main():
     with open(args.sources, encoding="utf-8") as handle:
         sources = sorted({line.strip() for line in handle if line.strip().endswith((".cpp", ".cc", ".cxx"))})
     headers = Headers([os.path.abspath(d) for d in args.include_dir], args.precompiled)
-    buckets = {}
-    for path in sources:
-        buckets.setdefault(bucket_of(path, args.root, args.depth), []).append(path)
     number = 0
-    for bucket in sorted(buckets):
-        groups, alone = form_groups([headers.source(path) for path in buckets[bucket]], args.size)
+    for _, _, groups, alone in group_sources(headers, sources, args.root, args.depth, args.size):
         if args.explain:
             for path, reason in alone.items():
                 print(f"alone: {path}: {reason}", file=sys.stderr)
@@ -854,8 +930,7 @@ def main():
             if len(group) < 2:
                 continue
             number += 1
-            # A file with a namespace-scope using-directive comes last in its group.
-            for facts in sorted(group, key=lambda member: bool(member.own.using_directives)):
+            for facts in in_group_order(group):
                 print(f"{args.prefix}_{number}\t{facts.path}")
     return 0
 

@@ -48,17 +48,15 @@ def target_layout(build_dir, target):
 
 def form_groups(groups_module, headers, sources, root, depth, size):
     """Each bucket's groups (lists of Source; a file alone is a group of one) as the grouping
-    script forms them, and the reasons of the files alone whatever their neighbours."""
-    buckets = {}
-    for path in sources:
-        buckets.setdefault(groups_module.bucket_of(path, root, depth), []).append(path)
+    script forms them, and the reasons of the files alone whatever their neighbours. A bucket is
+    a folder and the parting headers its files read (both as the grouping script parts them)."""
     formed = {}
     always_alone = {}
-    for bucket in sorted(buckets):
-        facts = [headers.source(path) for path in buckets[bucket]]
-        groups, alone = groups_module.form_groups(facts, size)
+    for folder, parting, groups, alone in groups_module.group_sources(headers, sources, root,
+                                                                      depth, size):
         always_alone.update(alone)
-        formed[bucket] = groups + [[member] for member in facts if member.path in alone]
+        bucket = folder + "".join(" (reading %s)" % relative(header) for header in parting)
+        formed[bucket] = groups + [[headers.source(path)] for path in sorted(alone)]
     return formed, always_alone
 
 
@@ -121,6 +119,10 @@ def main():
                     continue
                 blocking = [(m, groups_module.clash_reason(lone, m)) for m in other_group]
                 blocking = [(m, reason) for m, reason in blocking if reason]
+                if lone.own.using_directives and not groups_module.directives_may_share(
+                        other_group + [lone]):
+                    blocking.append((None, "the using-directives of %s and the group's may not "
+                                     "follow one another" % os.path.basename(lone.path)))
                 full = len(other_group) >= args.size
                 if not args.quiet:
                     label = ("group of %d" % len(other_group)) if len(other_group) > 1 else "lone"

@@ -233,6 +233,61 @@ class UnityGroupsTest(unittest.TestCase):
             self.assertEqual(run_grouping(folder, files, ordered=True),
                              [("a", "t_1"), ("d", "t_1"), ("b", "t_1")])
 
+    def test_files_with_the_same_leading_directive_share_a_group(self):
+        # (files, the order of the shared group, or None where the two directive files part)
+        header_one = "namespace tavo::shapes { int One(); }\n"
+        header_two = "namespace tavo::shapes { int Two(); }\n"
+        def directed(name, include="", before=""):
+            return (include + "namespace tavo::game {\n" + before + "using namespace parts;\n"
+                    "int %s() { return 1; }\n}\n" % name)
+        cases = [
+            ("the one reading more headers first, the other's headers all read before it",
+             {"one.h": header_one, "two.h": header_two, "p.cpp": "int P() { return 0; }\n",
+              "b.cpp": directed("B", '#include "one.h"\n'),
+              "c.cpp": directed("C", '#include "one.h"\n#include "two.h"\n')},
+             [("p", "t_1"), ("c", "t_1"), ("b", "t_1")]),
+            ("each reads a header the other does not", {
+                "one.h": header_one, "two.h": header_two,
+                "b.cpp": directed("B", '#include "one.h"\n'),
+                "c.cpp": directed("C", '#include "two.h"\n')}, None),
+            ("code of the namespace before the directive", {
+                "b.cpp": directed("B"), "c.cpp": directed("C", before="int Early();\n")}, None),
+            ("another namespace named", {
+                "b.cpp": directed("B"),
+                "c.cpp": "namespace tavo::game {\nusing namespace other;\nint C() { return 2; }\n}\n"},
+             None),
+        ]
+        for name, files, order in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                write(folder, files)
+                grouped = run_grouping(folder, files, ordered=True)
+                if order:
+                    self.assertEqual(grouped, order)
+                else:
+                    group_of = dict(grouped)
+                    self.assertTrue("b" not in group_of or group_of["b"] != group_of.get("c"))
+
+    def test_a_records_header_most_files_read_parts_its_readers_from_the_others(self):
+        vector = "namespace tavo { struct Vector { float x; }; }\n"
+        reader = '#include "vector_records.h"\nnamespace tavo {{ float {0}(Vector v) {{ return v.x; }} }}\n'
+        other = "namespace tavo {{ int {0}() {{ return 1; }} }}\n"
+        with tempfile.TemporaryDirectory() as folder:
+            # Two readers of four files: the header parts them from the two others.
+            files = {"vector_records.h": vector, "a.cpp": reader.format("A"),
+                     "b.cpp": reader.format("B"), "c.cpp": other.format("C"), "d.cpp": other.format("D")}
+            write(folder, files)
+            group_of = run_grouping(folder, files)
+            self.assertEqual(group_of["a"], group_of["b"])
+            self.assertEqual(group_of["c"], group_of["d"])
+            self.assertNotEqual(group_of["a"], group_of["c"])
+        with tempfile.TemporaryDirectory() as folder:
+            # One reader of six files (and a header not named as records): one group.
+            files = {"vector_records.h": vector, "vector.h": vector, "a.cpp": reader.format("A"),
+                     "e.cpp": '#include "vector.h"\nnamespace tavo { int E() { return 2; } }\n'}
+            files.update({f"{n}.cpp": other.format(n.upper()) for n in "cdfg"})
+            write(folder, files)
+            self.assertEqual(len(set(run_grouping(folder, files).values())), 1)
+
     def test_groups_hold_at_most_size_files_and_stay_in_their_folder(self):
         with tempfile.TemporaryDirectory() as folder:
             files = {f"one/f{i}.cpp": f"int F{i}() {{ return {i}; }}\n" for i in range(10)}
