@@ -72,9 +72,11 @@ def strip_comments_and_literals(text):
 
 
 def preprocessor_lines(text):
-    """Splits off preprocessor lines (continuations joined); returns (code, directives)."""
+    """Splits off preprocessor lines (continuations joined); returns (code, directives, whether
+    an #include comes after a line of code)."""
     code = []
     directives = []
+    include_after_code = False
     lines = text.split("\n")
     i = 0
     while i < len(lines):
@@ -85,11 +87,13 @@ def preprocessor_lines(text):
                 i += 1
                 directive = directive[:-1] + lines[i]
             directives.append(directive.strip())
+            if re.match(r"#\s*include\b", directive.strip()) and any(c.strip() for c in code):
+                include_after_code = True
             code.append("")
         else:
             code.append(line)
         i += 1
-    return "\n".join(code), directives
+    return "\n".join(code), directives, include_after_code
 
 
 def skip_angles(tokens, i):
@@ -219,8 +223,12 @@ class FileFacts:
         self.namespace_tokens = {}  # namespace (anonymous ones folded, '' global) -> identifiers in it
         self.qualified_definition = False  # defines `a::b::F() {` at global scope
         self.using_directives = []  # per namespace-scope `using namespace`, what it may name
-        # Whether every such directive comes before any code of its namespace (or one within it)
+        # Whether every such directive comes before any code of its namespace (or one within it,
+        # or one whose lookups search it), and before any declaration named by a qualified name
         self.directives_lead = True
+        self.qualified_declaration = False  # a namespace-scope `int a::F() {`, `int a::x = 1;`
+        self.include_after_code = False  # an #include after the first line of code
+        self.guarded = False  # an include guard or #pragma once: a second #include reads nothing
         self.using_declarations = set()  # (namespace, name, what) of `using what;`
         self.declared = set()  # (namespace, name) of a class declared ahead (`struct X;`)
         self.alone_reason = None
@@ -270,6 +278,24 @@ class Source:
             self.using_declarations |= header.using_declarations
             self.declared |= header.declared
         self.alias_names = {name for _, name in self.aliases}
+        self.directive_namespaces = [self.through_aliases(candidates)
+                                     for candidates in own.using_directives]
+
+    def through_aliases(self, candidates):
+        """What a using-directive may name (`candidates`), with the namespaces it names through
+        an alias this source or its headers define (`namespace parts = tavo::shapes;`)."""
+        found = set(candidates)
+        for (namespace, name), text in sorted(self.aliases.items()):
+            scope = visible_namespace(namespace)
+            alias = scope + "::" + name if scope else name
+            target = text.replace(" ", "").lstrip(":")
+            path = scope.split("::") if scope else []
+            for candidate in candidates:
+                if candidate == alias or candidate.startswith(alias + "::"):
+                    rest = candidate[len(alias):]
+                    found |= {target + rest} | {"::".join(path[:length] + [target]) + rest
+                                                for length in range(1, len(path) + 1)}
+        return found
 
     def directive_may_find(self, name):
         """Whether one of this source's using-directives nominates a namespace in which this
@@ -404,7 +430,11 @@ def scan(path, text):
     if text is None:
         facts.alone_reason = "unreadable"
         return facts
-    code, directives = preprocessor_lines(strip_comments_and_literals(text))
+    code, directives, facts.include_after_code = preprocessor_lines(strip_comments_and_literals(text))
+    words = [directive[1:].split() for directive in directives[:2]]
+    facts.guarded = any(directive[1:].split() == ["pragma", "once"] for directive in directives) or (
+        len(words) == 2 and len(words[0]) == 2 and len(words[1]) >= 2 and words[0][0] == "ifndef"
+        and words[1][0] == "define" and words[0][1] == words[1][1])
     defined = {}
     for directive in directives:
         words = directive[1:].split()
@@ -428,6 +458,7 @@ def scan(path, text):
     facts.unqualified, facts.qualified = name_mentions(tokens)
     # Scopes: ('ns', name) for a named namespace, ('anon', None), ('other', None).
     scopes = []
+    inline_scopes = []  # the indices in scopes of the inline namespaces open
     others = 0  # scopes that are no namespace
     statement = Statement()
     current = ""  # the named namespace the tokens are in
@@ -456,6 +487,8 @@ def scan(path, text):
                         if any(kind == "anon" for kind, _ in scopes):
                             facts.local.add(("(namespace)", names[0]))
                         # namespace a::b::c { opens one scope, closed by one brace
+                        if statement[0] == "inline":
+                            inline_scopes.append(len(scopes))
                         scopes.append(("ns", "::".join(names)))
                         opened = visible_namespace(
                             "::".join(n if k == "ns" else "(anon)" for k, n in scopes)).split("::")
@@ -475,6 +508,8 @@ def scan(path, text):
                 statement.terminator = "{"
                 if not current and "(" in statement and "::" in statement[:statement.index("(")]:
                     facts.qualified_definition = True
+                if qualified_declarator(statement):
+                    facts.qualified_declaration = True
                 record(facts, scopes, statement)
                 plain = without_attributes(statement)
                 if "enum" in plain[:3] and not {"class", "struct"} & set(plain):
@@ -496,15 +531,19 @@ def scan(path, text):
                 others -= 1
             else:
                 current = enclosing_namespace(scopes)
+                if inline_scopes and inline_scopes[-1] == len(scopes):
+                    inline_scopes.pop()
             if others == 0:
                 statement = Statement()
         elif token == ";":
             if at_namespace_scope:
                 if statement[:2] == ["using", "namespace"]:
-                    record_using_directive(facts, scopes, "".join(statement[2:]))
+                    record_using_directive(facts, scopes, "".join(statement[2:]), bool(inline_scopes))
                 else:
                     statement.terminator = ";"
                     record(facts, scopes, statement)
+                    if qualified_declarator(statement):
+                        facts.qualified_declaration = True
                 statement = Statement()
         elif at_namespace_scope:
             statement.append(token)
@@ -582,10 +621,34 @@ def namespace_qualifiers(tokens):
     return found
 
 
-def record_using_directive(facts, scopes, nominated):
+def qualified_declarator(statement):
+    """Whether a namespace-scope declaration names what it declares by a qualified name
+    (`int game::F() {`, `const int tavo::game::kSize = 1;`, `struct game::Box {`): its
+    initializer or body looks up names in that namespace, wherever the declaration stands."""
+    tokens = without_attributes(statement)
+    while tokens and tokens[0] == "template":
+        tokens = tokens[skip_angles(tokens, 1):] if len(tokens) > 1 and tokens[1] == "<" else tokens[1:]
+    if tokens[:1] in (["using"], ["namespace"], ["friend"]):
+        return False
+    head = []
+    i = 0
+    while i < len(tokens) and tokens[i] not in ("(", "=", "[", "{", ":"):
+        if tokens[i] == "<" and head and IDENTIFIER.fullmatch(head[-1]):
+            i = skip_angles(tokens, i)
+            continue
+        head.append(tokens[i])
+        i += 1
+    if "operator" in head:
+        head = head[:head.index("operator") + 1]
+    head = [token for token in head if token != "~"]
+    return len(head) >= 2 and head[-2] == "::"
+
+
+def record_using_directive(facts, scopes, nominated, inline=False):
     """`using namespace N;` at namespace scope: N's names are found from here to the end of the
     translation unit, so the file must come last in its group, and its code looks in N (written
-    relative to any enclosing namespace)."""
+    relative to any enclosing namespace). In an inline namespace the directive is one of the
+    namespace around it as well, whose code ahead the directive's namespace does not hold."""
     nominated = nominated.lstrip(":")
     enclosing = [n for k, n in scopes if k == "ns"]
     path = "::".join(enclosing).split("::") if enclosing else []
@@ -599,6 +662,8 @@ def record_using_directive(facts, scopes, nominated):
     for namespace, names in facts.namespace_tokens.items():
         if (namespace == current or within_any(namespace, (current,))) and not names <= allowed:
             facts.directives_lead = False
+    if inline or facts.qualified_declaration:
+        facts.directives_lead = False
     facts.using_directives.append(candidates)
     facts.searched |= candidates
 
@@ -764,9 +829,15 @@ def clash_reason(a, b):
                         if m == name):
                     return "%s declares using %s, which meets a using of %s" % (
                         short(where), what, short(second.path))
+        # A file with a namespace-scope using-directive that includes a header after its code
+        # may read it after its directive, where the other file reads it ahead of any directive.
+        if first.own.using_directives and first.own.include_after_code and \
+                not first.header_paths.isdisjoint(second.header_paths):
+            return "%s has using namespace and includes after its code a header %s reads" % (
+                short(first.path), short(second.path))
         # A namespace-scope using-directive finds whatever the other's headers declare in the
         # namespace it names, declarations of functions too.
-        for candidates in first.own.using_directives:
+        for candidates in first.directive_namespaces:
             for header in second.headers:
                 if header.path not in first.header_paths and not header.namespaces.isdisjoint(candidates):
                     return "%s has using namespace %s; %s reads %s, which declares in it" % (
@@ -813,7 +884,8 @@ def directives_may_share(group):
     """Whether the group's files with namespace-scope using-directives may follow one another.
     A directive finds names in every later file, so the later ones must have the same directives
     (nothing new to find), each before any code of its namespace, and read no header that the
-    files before them have not read (so no header of theirs is read after a directive)."""
+    files before them have not read, each with an include guard (so no header of theirs is read
+    after a directive)."""
     directed = [member for member in in_group_order(group) if member.own.using_directives]
     if len(directed) < 2:
         return True
@@ -824,7 +896,8 @@ def directives_may_share(group):
             if not member.own.directives_lead or member.own.qualified_definition or sorted(
                     sorted(candidates) for candidates in member.own.using_directives) != directives:
                 return False
-            if member is not directed[0] and not member.header_paths <= read:
+            if member is not directed[0] and (not member.header_paths <= read or not all(
+                    header.guarded for header in member.headers)):
                 return False
         read |= member.header_paths
     return True

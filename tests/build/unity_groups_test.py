@@ -174,6 +174,14 @@ CASES = [
       "c.cpp": "namespace tavo::scene::detail { struct Node; int C(Node* n) { return n ? 2 : 0; } }\n",
       "d.cpp": "namespace tavo::scene { enum Node : int; int D() { return sizeof(Node); } }\n"},
      [("a", "b")], [("a", "c"), ("a", "d")], []),
+    ("a header a file with a using-directive includes after its code, which the other reads first",
+     {"h.h": "#pragma once\nnamespace tavo::game {\nint H(int);\nnamespace parts { char H(double); }\n}\n",
+      "g.h": "#pragma once\nnamespace tavo::game { inline auto G() { return H(1.5); } }\n",
+      "d.cpp": '#include "h.h"\nnamespace tavo::game {\nusing namespace parts;\n}\n#include "g.h"\n'
+               "namespace tavo::game {\nint D() { return G(); }\n}\n",
+      "p.cpp": '#include "h.h"\n#include "g.h"\nnamespace tavo::game {\nint P() { return G(); }\n}\n',
+      "q.cpp": "namespace tavo::game {\nint Q() { return 1; }\n}\n"},
+     [("d", "q")], [("d", "p")], []),
     ("a function body's names are its own",
      {"i.cpp": "namespace tavo { int I() { constexpr int kStep = 2; return kStep; } }\n",
       "j.cpp": "namespace tavo { int J() { constexpr int kStep = 3; return kStep; } }\n"},
@@ -235,8 +243,11 @@ class UnityGroupsTest(unittest.TestCase):
 
     def test_files_with_the_same_leading_directive_share_a_group(self):
         # (files, the order of the shared group, or None where the two directive files part)
-        header_one = "namespace tavo::shapes { int One(); }\n"
-        header_two = "namespace tavo::shapes { int Two(); }\n"
+        header_one = "#pragma once\nnamespace tavo::shapes { int One(); }\n"
+        header_two = "#ifndef TWO_H\n#define TWO_H\nnamespace tavo::shapes { int Two(); }\n#endif\n"
+        overloads = ("#pragma once\nnamespace tavo::game {\nint H(int);\nint F();\nextern const int kSize;\n"
+                     "namespace parts { char H(double); }\n}\n")
+        late_header = "#pragma once\nnamespace tavo::game { inline auto G() { return H(1.5); } }\n"
         def directed(name, include="", before=""):
             return (include + "namespace tavo::game {\n" + before + "using namespace parts;\n"
                     "int %s() { return 1; }\n}\n" % name)
@@ -256,6 +267,41 @@ class UnityGroupsTest(unittest.TestCase):
                 "b.cpp": directed("B"),
                 "c.cpp": "namespace tavo::game {\nusing namespace other;\nint C() { return 2; }\n}\n"},
              None),
+            # The body of game::F, defined in tavo ahead of the directive, looks in tavo::game:
+            # after b's directive H(1.5) would call parts::H.
+            ("a function defined into the namespace from the one around it, ahead of the directive", {
+                "h.h": overloads, "b.cpp": directed("B", '#include "h.h"\n'),
+                "c.cpp": directed("C", '#include "h.h"\nnamespace tavo {\n'
+                                  "int game::F() { return H(1.5); }\n}\n")}, None),
+            ("a variable defined into the namespace at global scope, ahead of the directive", {
+                "h.h": overloads, "b.cpp": directed("B", '#include "h.h"\n'),
+                "c.cpp": directed("C", '#include "h.h"\nconst int tavo::game::kSize = H(1.5);\n')},
+             None),
+            # A directive in an inline namespace is one of the namespace around it as well.
+            ("a directive in an inline namespace, code of the namespace around it ahead", {
+                "b.cpp": "namespace tavo {\ninline namespace v1 {\nusing namespace parts;\n"
+                         "int B() { return 1; }\n}\n}\n",
+                "c.cpp": "namespace tavo {\nint Early() { return 0; }\ninline namespace v1 {\n"
+                         "using namespace parts;\nint C() { return 2; }\n}\n}\n"}, None),
+            # A header without a guard is read again where c includes it: after b's directive.
+            ("a header without an include guard", {
+                "h.h": overloads,
+                "sizes.inc": "namespace tavo::game { static_assert(sizeof(H(1.5)) == sizeof(int)); }\n",
+                "b.cpp": directed("B", '#include "h.h"\n#include "sizes.inc"\n'),
+                "c.cpp": directed("C", '#include "h.h"\n#include "sizes.inc"\n')}, None),
+            # b reads g.h after its directive, c before its own: G's body finds parts::H in one.
+            ("a header included after the code of the first", {
+                "h.h": overloads, "g.h": late_header,
+                "b.cpp": '#include "h.h"\nnamespace tavo::game {\nusing namespace parts;\n}\n'
+                         '#include "g.h"\nnamespace tavo::game {\nint B() { return G(); }\n}\n',
+                "c.cpp": directed("C", '#include "h.h"\n#include "g.h"\n')}, None),
+            # parts names tavo::shapes, which more.h (read by b only) extends.
+            ("a directive naming its namespace by an alias", {
+                "h.h": "#pragma once\nnamespace tavo::shapes { int H(int); }\n"
+                       "namespace tavo::game { namespace parts = tavo::shapes; }\n",
+                "more.h": "#pragma once\nnamespace tavo::shapes { char H(double); }\n",
+                "b.cpp": directed("B", '#include "h.h"\n#include "more.h"\n'),
+                "c.cpp": directed("C", '#include "h.h"\n')}, None),
         ]
         for name, files, order in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
