@@ -263,6 +263,9 @@ class UnityGroupsTest(unittest.TestCase):
                 "c.cpp": directed("C", '#include "two.h"\n')}, None),
             ("code of the namespace before the directive", {
                 "b.cpp": directed("B"), "c.cpp": directed("C", before="int Early();\n")}, None),
+            ("code of a namespace within the directive's one, ahead of it", {
+                "b.cpp": directed("B"),
+                "c.cpp": directed("C", "namespace tavo::game::inner { int Early(); }\n")}, None),
             ("another namespace named", {
                 "b.cpp": directed("B"),
                 "c.cpp": "namespace tavo::game {\nusing namespace other;\nint C() { return 2; }\n}\n"},
@@ -333,6 +336,33 @@ class UnityGroupsTest(unittest.TestCase):
             files.update({f"{n}.cpp": other.format(n.upper()) for n in "cdfg"})
             write(folder, files)
             self.assertEqual(len(set(run_grouping(folder, files).values())), 1)
+
+    def test_the_parting_header_is_the_most_read_records_header_a_third_of_the_files_read(self):
+        # (name, the headers each file reads, the header that parts them or None for one group)
+        cases = [
+            ("exactly a third read it", [["v_records.h"]] * 2 + [[]] * 4, "v_records.h"),
+            ("fewer than a third", [["v_records.h"]] * 2 + [[]] * 5, None),
+            ("a third, one file", [["v_records.h"]] + [[]] * 2, None),
+            ("the most read of two", [["a_records.h"]] * 2 + [["a_records.h", "b_records.h"]]
+             + [["b_records.h"]] * 3 + [[]] * 3, "b_records.h"),
+            ("a header not named as records", [["vector.h"]] * 4 + [[]] * 2, None),
+        ]
+        headers = {name: "#pragma once\nnamespace tavo {\nint %s();\n}\n" % name.split(".")[0].title()
+                   for name in ("v_records.h", "a_records.h", "b_records.h", "vector.h")}
+        for name, reads, parting in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                files = dict(headers)
+                for index, read in enumerate(reads):
+                    files["f%d.cpp" % index] = "".join('#include "%s"\n' % h for h in read) + (
+                        "namespace tavo { int F%d() { return %d; } }\n" % (index, index))
+                write(folder, files)
+                group_of = run_grouping(folder, files)
+                self.assertEqual(sorted(group_of), ["f%d" % i for i in range(len(reads))])
+                for first, first_reads in enumerate(reads):
+                    for second, second_reads in enumerate(reads):
+                        together = parting is None or (parting in first_reads) == (parting in second_reads)
+                        self.assertEqual(group_of["f%d" % first] == group_of["f%d" % second], together,
+                                         (first, second))
 
     def test_groups_hold_at_most_size_files_and_stay_in_their_folder(self):
         with tempfile.TemporaryDirectory() as folder:
