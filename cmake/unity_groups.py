@@ -662,7 +662,9 @@ def record_using_directive(facts, scopes, nominated, inline=False):
     for namespace, names in facts.namespace_tokens.items():
         if (namespace == current or within_any(namespace, (current,))) and not names <= allowed:
             facts.directives_lead = False
-    if inline or facts.qualified_declaration:
+    # Code ahead that names the namespace in a using-directive of its own searches the
+    # directives put there as well.
+    if inline or facts.qualified_declaration or current in facts.searched:
         facts.directives_lead = False
     facts.using_directives.append(candidates)
     facts.searched |= candidates

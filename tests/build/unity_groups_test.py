@@ -266,6 +266,12 @@ class UnityGroupsTest(unittest.TestCase):
             ("code of a namespace within the directive's one, ahead of it", {
                 "b.cpp": directed("B"),
                 "c.cpp": directed("C", "namespace tavo::game::inner { int Early(); }\n")}, None),
+            # A using-directive in Early's body searches tavo::game and, through it, the
+            # directive b has put there.
+            ("a function ahead of the directive whose body names the directive's namespace", {
+                "h.h": overloads, "b.cpp": directed("B", '#include "h.h"\n'),
+                "c.cpp": directed("C", '#include "h.h"\nint Early() {\n  using namespace tavo::game;\n'
+                                  "  return H(1.5);\n}\n")}, None),
             ("another namespace named", {
                 "b.cpp": directed("B"),
                 "c.cpp": "namespace tavo::game {\nusing namespace other;\nint C() { return 2; }\n}\n"},
