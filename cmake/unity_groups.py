@@ -227,6 +227,7 @@ class FileFacts:
         # or one whose lookups search it), and before any declaration named by a qualified name
         self.directives_lead = True
         self.qualified_declaration = False  # a namespace-scope `int a::F() {`, `int a::x = 1;`
+        self.global_directive = False  # a using-directive of the global namespace
         self.include_after_code = False  # an #include after the first line of code
         self.guarded = False  # an include guard or #pragma once: a second #include reads nothing
         self.using_declarations = set()  # (namespace, name, what) of `using what;`
@@ -258,11 +259,12 @@ class FileFacts:
 class Source:
     """A source with the project headers it reads (beyond the precompiled ones)."""
 
-    def __init__(self, own, headers, common_namespaces=frozenset()):
+    def __init__(self, own, headers, common_namespaces=frozenset(), outside=frozenset()):
         self.path = own.path
         self.own = own
         self.headers = headers  # FileFacts of each header
         self.header_paths = {header.path for header in headers}
+        self.outside_headers = set(outside)  # includes no include folder holds, as written
         self.tokens = own.tokens.union(*(header.tokens for header in headers))
         self.unqualified = own.unqualified.union(*(header.unqualified for header in headers))
         # The precompiled headers' namespaces are open before every file.
@@ -359,6 +361,7 @@ class Headers:
     def __init__(self, include_dirs, precompiled):
         self.include_dirs = include_dirs
         self.include_cache = {}
+        self.outside_cache = {}  # path -> the includes it names that no include folder holds
         self.text_cache = {}
         self.facts_cache = {}
         self.skipped = set()
@@ -394,13 +397,23 @@ class Headers:
         if text is None:
             return []
         found = []
+        outside = set()
         for line in text.split("\n"):
             match = INCLUDE.match(line.strip())
             if match:
                 resolved = self.resolve(match.group(1), os.path.dirname(path))
                 if resolved:
                     found.append(resolved)
+                else:
+                    outside.add(("<%s>" if match.group(0).endswith(">") else '"%s"') % match.group(1))
+        self.outside_cache[path] = outside
         return found
+
+    def outside(self, path):
+        """The includes the file names that no include folder holds (system headers and the
+        like), as written: `<cmath>`, `"generated.h"`."""
+        self.includes(path)
+        return self.outside_cache.get(path, set())
 
     def closure(self, path):
         seen = set()
@@ -421,7 +434,8 @@ class Headers:
             if header not in self.facts_cache:
                 self.facts_cache[header] = scan(header, self.text(header))
             headers.append(self.facts_cache[header])
-        return Source(own, headers, self.common_namespaces)
+        outside = set().union(*(self.outside(path) for path in [absolute] + [h.path for h in headers]))
+        return Source(own, headers, self.common_namespaces, outside)
 
 
 def scan(path, text):
@@ -666,6 +680,8 @@ def record_using_directive(facts, scopes, nominated, inline=False):
     # directives put there as well.
     if inline or facts.qualified_declaration or current in facts.searched:
         facts.directives_lead = False
+    if not current:
+        facts.global_directive = True
     facts.using_directives.append(candidates)
     facts.searched |= candidates
 
@@ -887,21 +903,27 @@ def directives_may_share(group):
     A directive finds names in every later file, so the later ones must have the same directives
     (nothing new to find), each before any code of its namespace, and read no header that the
     files before them have not read, each with an include guard (so no header of theirs is read
-    after a directive)."""
+    after a directive). A header outside the include folders counts by the way it is written:
+    one in quotes always, a system one (`<cmath>`, whose code lies in its own namespaces or the
+    global one) when the directives stand in the global namespace."""
     directed = [member for member in in_group_order(group) if member.own.using_directives]
     if len(directed) < 2:
         return True
     directives = sorted(sorted(candidates) for candidates in directed[0].own.using_directives)
     read = set()
+    read_outside = set()
     for member in in_group_order(group):
         if member.own.using_directives:
             if not member.own.directives_lead or member.own.qualified_definition or sorted(
                     sorted(candidates) for candidates in member.own.using_directives) != directives:
                 return False
+            outside = {header for header in member.outside_headers
+                       if member.own.global_directive or not header.startswith("<")}
             if member is not directed[0] and (not member.header_paths <= read or not all(
-                    header.guarded for header in member.headers)):
+                    header.guarded for header in member.headers) or not outside <= read_outside):
                 return False
         read |= member.header_paths
+        read_outside |= member.outside_headers
     return True
 
 

@@ -257,6 +257,11 @@ class UnityGroupsTest(unittest.TestCase):
               "b.cpp": directed("B", '#include "one.h"\n'),
               "c.cpp": directed("C", '#include "one.h"\n#include "two.h"\n')},
              [("p", "t_1"), ("c", "t_1"), ("b", "t_1")]),
+            ("a system header only the later one reads, the directives in a namespace",
+             {"one.h": header_one, "p.cpp": "int P() { return 0; }\n",
+              "b.cpp": directed("B", '#include <cstdint>\n#include "one.h"\n'),
+              "c.cpp": directed("C", '#include "one.h"\n#include "two.h"\n'), "two.h": header_two},
+             [("p", "t_1"), ("c", "t_1"), ("b", "t_1")]),
             ("each reads a header the other does not", {
                 "one.h": header_one, "two.h": header_two,
                 "b.cpp": directed("B", '#include "one.h"\n'),
@@ -272,6 +277,12 @@ class UnityGroupsTest(unittest.TestCase):
                 "h.h": overloads, "b.cpp": directed("B", '#include "h.h"\n'),
                 "c.cpp": directed("C", '#include "h.h"\nint Early() {\n  using namespace tavo::game;\n'
                                   "  return H(1.5);\n}\n")}, None),
+            # lib.h, outside the include folders, is read first after b's global directive.
+            ("a directive of the global namespace, a header outside the include folders", {
+                "parts.h": "#pragma once\nnamespace parts { char Pick(double); }\n",
+                "b.cpp": '#include "parts.h"\nusing namespace parts;\nint B() { return 1; }\n',
+                "c.cpp": '#include <lib.h>\n#include "parts.h"\nusing namespace parts;\n'
+                         "int C() { return 2; }\n"}, None),
             ("another namespace named", {
                 "b.cpp": directed("B"),
                 "c.cpp": "namespace tavo::game {\nusing namespace other;\nint C() { return 2; }\n}\n"},
