@@ -369,6 +369,8 @@ class Headers:
             self.skipped |= self.closure(os.path.abspath(header))
         self.common_namespaces = frozenset().union(
             *(scan(header, self.text(header)).namespaces for header in sorted(self.skipped)))
+        # The includes outside the include folders that the precompiled headers read first.
+        self.common_outside = frozenset().union(*(self.outside(header) for header in self.skipped))
 
     def resolve(self, name, folder):
         for base in [folder] + self.include_dirs:
@@ -435,6 +437,7 @@ class Headers:
                 self.facts_cache[header] = scan(header, self.text(header))
             headers.append(self.facts_cache[header])
         outside = set().union(*(self.outside(path) for path in [absolute] + [h.path for h in headers]))
+        outside -= self.common_outside
         return Source(own, headers, self.common_namespaces, outside)
 
 
