@@ -283,6 +283,12 @@ class UnityGroupsTest(unittest.TestCase):
                 "b.cpp": '#include "parts.h"\nusing namespace parts;\nint B() { return 1; }\n',
                 "c.cpp": '#include <lib.h>\n#include "parts.h"\nusing namespace parts;\n'
                          "int C() { return 2; }\n"}, None),
+            ("the same, the precompiled header reading that header first", {
+                "pch.h": "#include <lib.h>\n",
+                "parts.h": "#pragma once\nnamespace parts { char Pick(double); }\n",
+                "b.cpp": '#include "parts.h"\nusing namespace parts;\nint B() { return 1; }\n',
+                "c.cpp": '#include <lib.h>\n#include "parts.h"\nusing namespace parts;\n'
+                         "int C() { return 2; }\n"}, [("b", "t_1"), ("c", "t_1")]),
             ("another namespace named", {
                 "b.cpp": directed("B"),
                 "c.cpp": "namespace tavo::game {\nusing namespace other;\nint C() { return 2; }\n}\n"},
@@ -326,7 +332,8 @@ class UnityGroupsTest(unittest.TestCase):
         for name, files, order in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 write(folder, files)
-                grouped = run_grouping(folder, files, ordered=True)
+                grouped = run_grouping(folder, files, ordered=True,
+                                       precompiled="pch.h" if "pch.h" in files else None)
                 if order:
                     self.assertEqual(grouped, order)
                 else:
