@@ -470,7 +470,12 @@ def scan(path, text):
         facts.local.add(("#macro", name))
 
     tokens = TOKEN.findall(code)
-    facts.tokens = {t for t in tokens if IDENTIFIER.fullmatch(t)}
+    # A macro another file leaves defined counts where a condition tests it or a macro's body
+    # names it, as where code mentions it.
+    facts.tokens = {t for t in tokens if IDENTIFIER.fullmatch(t)} | {
+        name for directive in directives
+        if re.match(r"#\s*(if|ifdef|ifndef|elif|elifdef|elifndef|define|undef)\b", directive)
+        for name in IDENTIFIER.findall(directive[1:])[1:]}
     facts.qualifiers = namespace_qualifiers(tokens)
     facts.unqualified, facts.qualified = name_mentions(tokens)
     # Scopes: ('ns', name) for a named namespace, ('anon', None), ('other', None).
