@@ -6,7 +6,8 @@ anonymous namespace's names, `static`, a namespace-scope constant, an unscoped e
 enumerators, an alias, a macro left defined) and what its headers define become visible to the
 files after it: a second definition fails to compile, and a use of the same name that meant
 something else could bind to it silently. Two files share a group only when neither defines a
-file-local name that the other (or a header it reads) mentions at all, neither reads a header
+file-local name that the other (or a header it reads) mentions at all (a macro: in code, a
+preprocessor condition or another macro's body), neither reads a header
 the other does not read that defines a name the other mentions where it would find it (code in
 that namespace or one within it; a class the other declares ahead there is the same class), and
 neither opens a namespace the other does not whose name
@@ -14,10 +15,15 @@ the other mentions there; a using-declaration counts only against another declar
 name in the namespace and a file with using-directives (an ambiguity there), since elsewhere it
 names what the other file's own declarations name. A file with a namespace-scope
 `using namespace` comes last in its group, apart from files whose headers declare anything in the
-namespace it names (several such files only with the same directives, each before its
-namespace's code, the later ones reading no header the files before them have not); a file
-reading a header with one, or with `#pragma GCC optimize`, compiles alone. Headers of the
-precompiled header are read before every file and do not count.
+namespace it names (through an alias too) and, when it includes a header after its code, from
+files reading a header it reads. Several such files share a group only with the same directives,
+none in an inline namespace, each ahead of any code whose lookups search its namespace (code of
+that namespace or one within it, a declaration named by a qualified name, a using-directive
+naming the namespace), the later ones reading no header the files before them have not read and
+only headers with an include guard (a header outside the include folders counted as written: in
+quotes always, a system one for a directive of the global namespace). A file reading a header
+with a namespace-scope `using namespace`, or with `#pragma GCC optimize`, compiles alone. Headers
+of the precompiled header are read before every file and do not count.
 
 Reads the list of sources (one path a line) from the file given and writes `group<TAB>path` lines
 for the grouped files; files not written compile alone. Groups never cross a bucket, the folder
