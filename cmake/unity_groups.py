@@ -83,6 +83,7 @@ def preprocessor_lines(text):
     code = []
     directives = []
     include_after_code = False
+    seen_code = False
     lines = text.split("\n")
     i = 0
     while i < len(lines):
@@ -93,11 +94,12 @@ def preprocessor_lines(text):
                 i += 1
                 directive = directive[:-1] + lines[i]
             directives.append(directive.strip())
-            if re.match(r"#\s*include\b", directive.strip()) and any(c.strip() for c in code):
+            if seen_code and re.match(r"#\s*include\b", directive.strip()):
                 include_after_code = True
             code.append("")
         else:
             code.append(line)
+            seen_code = seen_code or bool(line.strip())
         i += 1
     return "\n".join(code), directives, include_after_code
 
@@ -920,13 +922,14 @@ def directives_may_share(group):
     after a directive). A header outside the include folders counts by the way it is written:
     one in quotes always, a system one (`<cmath>`, whose code lies in its own namespaces or the
     global one) when the directives stand in the global namespace."""
-    directed = [member for member in in_group_order(group) if member.own.using_directives]
+    ordered = in_group_order(group)
+    directed = [member for member in ordered if member.own.using_directives]
     if len(directed) < 2:
         return True
     directives = sorted(sorted(candidates) for candidates in directed[0].own.using_directives)
     read = set()
     read_outside = set()
-    for member in in_group_order(group):
+    for member in ordered:
         if member.own.using_directives:
             if not member.own.directives_lead or member.own.qualified_definition or sorted(
                     sorted(candidates) for candidates in member.own.using_directives) != directives:
